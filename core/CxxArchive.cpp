@@ -104,6 +104,8 @@ void CxxArchive::Reset() {
     m_versions.reset();
     m_error = 0;
     m_depth = 0;
+    m_unbackedSet = false;
+    m_unbackedLeft = 0;
 }
 
 std::size_t CxxArchive::RawRead(void*, std::size_t, std::size_t count) {
@@ -398,13 +400,39 @@ void CxxArchive::CheckCount(std::uint64_t count, std::uint64_t minBytes) {
     if (!IsLoading())
         return;
     if (minBytes == 0) {
-        if (count > kMaxEmptyEntries)
-            Fail(kErrorFormat);
+        ClaimUnbacked(count, kEmptyEntryMemory);
         return;
     }
     if (count > UINT64_MAX / minBytes)
         Fail(kErrorFormat);
     CheckBytesLeft(count * minBytes);
+}
+
+void CxxArchive::ClaimUnbacked(std::uint64_t count, std::uint64_t memoryEach) {
+    if (!IsLoading())
+        return;
+    // kMaxEmptyEntries also keeps the product below any overflow.
+    if (count > kMaxEmptyEntries || memoryEach > UINT64_MAX / kMaxEmptyEntries ||
+        !TakeUnbacked(count * memoryEach))
+        Fail(kErrorFormat);
+}
+
+bool CxxArchive::TryClaimUnbacked(std::uint64_t bytes) {
+    return !IsLoading() || TakeUnbacked(bytes);
+}
+
+bool CxxArchive::TakeUnbacked(std::uint64_t bytes) {
+    if (!m_unbackedSet) {
+        const std::uint64_t held = BytesLeft();
+        m_unbackedLeft = held > (UINT64_MAX - kUnbackedBudgetBase) / kUnbackedBudgetPerByte
+                             ? UINT64_MAX
+                             : kUnbackedBudgetBase + held * kUnbackedBudgetPerByte;
+        m_unbackedSet = true;
+    }
+    if (bytes > m_unbackedLeft)
+        return false;
+    m_unbackedLeft -= bytes;
+    return true;
 }
 
 // --- tables ------------------------------------------------------------------------------
@@ -417,6 +445,9 @@ void CxxArchive::EnsureTables() {
         }
     } else {
         if (!m_load) {
+            // The budget follows what the archive holds as its read begins, before the
+            // bytes it reads make the rest look small.
+            TakeUnbacked(0);
             m_load = std::make_unique<std::vector<LoadEntry>>();
             m_load->reserve(m_growBy);
             m_load->push_back(LoadEntry{});

@@ -53,8 +53,20 @@ public:
     // Nesting of objects read inside objects; deeper streams are refused rather than
     // allowed to exhaust the stack.
     static constexpr int kMaxDepth = 2048;
-    // Entries a container may claim without bytes behind them (trailing empty strings).
+    // Entries one container may claim without bytes behind them (trailing empty strings).
     static constexpr std::uint64_t kMaxEmptyEntries = 1u << 24;
+    // Memory a read may take for what the file holds no bytes for: entries that cost no
+    // bytes (missing values at the end of a store, null entries of an array) and room a
+    // stored capacity asks for. A few bytes of heads can claim millions of them, and one
+    // object holds several such counts, so checking each against the bytes left would let
+    // a file of a few hundred bytes take hundreds of megabytes. The whole read shares one
+    // budget instead: a fixed part, and a part for each byte the archive held when its read
+    // began (a document's missing values cost far less than this beside its stored ones).
+    static constexpr std::uint64_t kUnbackedBudgetBase = std::uint64_t{16} << 20;
+    static constexpr std::uint64_t kUnbackedBudgetPerByte = 64;
+    // What an entry without bytes is taken to cost where its reader does not say (a
+    // pointer, a number or a string list's entry).
+    static constexpr std::uint64_t kEmptyEntryMemory = 8;
 
     CxxArchive() = default;
     CxxArchive(const CxxArchive&) = delete;
@@ -259,10 +271,20 @@ public:
     std::uint32_t ReadStringLength(bool& utf16);
 
     // Refuse, with a format error, counts that the data left cannot hold: `count` items
-    // of at least `minBytes` each (minBytes 0: items that cost no bytes, bounded by
-    // kMaxEmptyEntries). Call before anything is allocated for them.
+    // of at least `minBytes` each (minBytes 0: items that cost no bytes, claimed from the
+    // read's budget as ClaimUnbacked does, at kEmptyEntryMemory each). Call before anything
+    // is allocated for them.
     void CheckCount(std::uint64_t count, std::uint64_t minBytes);
     void CheckBytesLeft(std::uint64_t bytes);
+    // Loading: takes the memory of `count` entries of `memoryEach` bytes that the file
+    // holds no bytes for from the read's budget, or refuses them with a format error when
+    // they are more than kMaxEmptyEntries or the budget cannot cover them. Call before
+    // anything is allocated for them.
+    void ClaimUnbacked(std::uint64_t count, std::uint64_t memoryEach);
+    // Loading: takes `bytes` of memory for room that only a hint asks for (a stored
+    // capacity); false, with nothing taken, when the budget cannot spare it, and the
+    // reader goes without the room.
+    bool TryClaimUnbacked(std::uint64_t bytes);
 
     int GetError() const { return m_error; }
     void SetError(int code) { m_error = code; }
@@ -316,6 +338,9 @@ private:
     }
     void WriteReversed(const void* p, std::size_t size);
     static void Reverse(void* p, std::size_t size);
+    // Takes `bytes` from the budget of memory without bytes behind it, set when the read
+    // first looks at its tables or claims memory; false when it cannot.
+    bool TakeUnbacked(std::uint64_t bytes);
     bool RawWriteValue(const void* p, std::size_t size);
     bool RawReadValue(void* p, std::size_t size);
     bool WriteClassHeader(const CxxDynamic& creator);
@@ -348,6 +373,8 @@ private:
     std::unique_ptr<std::map<const void*, std::uint32_t>> m_store;
     std::unique_ptr<std::map<const CxxDynamic*, int>> m_versions;
     int m_depth = 0;
+    bool m_unbackedSet = false;
+    std::uint64_t m_unbackedLeft = 0;
 
     template <class T>
     friend bool ArchiveRegisterObject(CxxArchive& ar, T* object);

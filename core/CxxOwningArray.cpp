@@ -26,8 +26,9 @@ CxxArrayHeader CxxReadArrayHeader(CxxArchive& ar) {
     const std::int32_t objects = ar.ReadInt32();
     if (capacity < 0 || size < 0 || objects < 0 || objects > size)
         ar.Fail(CxxArchive::kErrorFormat);
-    ar.CheckCount(static_cast<std::uint64_t>(size), 0);
     ar.CheckCount(static_cast<std::uint64_t>(objects), kMinReferenceBytes);
+    // The null entries after the objects cost the file nothing, but a pointer each here.
+    ar.ClaimUnbacked(static_cast<std::uint64_t>(size - objects), sizeof(void*));
     CxxArrayHeader header;
     header.capacity = static_cast<std::size_t>(std::min(capacity, size));
     header.size = static_cast<std::size_t>(size);

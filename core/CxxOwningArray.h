@@ -24,12 +24,22 @@ void CxxWriteArrayHeader(CxxArchive& ar, std::size_t capacity, std::size_t size,
 // more objects than entries, and counts the data left cannot hold (every reference costs
 // at least its two-byte tag).
 CxxArrayHeader CxxReadArrayHeader(CxxArchive& ar);
+// The entries up to the last that is not null: those after it are written as the size alone,
+// so that an array read back writes no more than the bytes it was read from.
+template <class Entries>
+std::size_t CxxStoredObjects(const Entries& entries) {
+    std::size_t objects = entries.size();
+    while (objects > 0 && !entries[objects - 1])
+        --objects;
+    return objects;
+}
 
 template <class T>
 void CxxWriteObjectArray(CxxArchive& ar, const std::vector<T*>& items) {
-    CxxWriteArrayHeader(ar, items.capacity(), items.size(), items.size());
-    for (const T* item : items)
-        ArchiveWriteObjectPtr(ar, item);
+    const std::size_t objects = CxxStoredObjects(items);
+    CxxWriteArrayHeader(ar, items.capacity(), items.size(), objects);
+    for (std::size_t i = 0; i < objects; ++i)
+        ArchiveWriteObjectPtr(ar, items[i]);
 }
 
 // Replaces the entries by those read; what the old entries pointed to is the caller's.
@@ -57,9 +67,10 @@ public:
     }
 
     void WriteTo(CxxArchive& ar) const {
-        CxxWriteArrayHeader(ar, this->capacity(), this->size(), this->size());
-        for (const std::unique_ptr<T>& item : *this)
-            ArchiveWriteObjectPtr(ar, item.get());
+        const std::size_t objects = CxxStoredObjects(*this);
+        CxxWriteArrayHeader(ar, this->capacity(), this->size(), objects);
+        for (std::size_t i = 0; i < objects; ++i)
+            ArchiveWriteObjectPtr(ar, (*this)[i].get());
     }
 
     // Deletes the entries, then reads the stored ones. Each must be an object new to the

@@ -383,7 +383,7 @@ void CjeTimerData::Serialize(CxxArchive& ar) {
         ar.CheckCount(static_cast<std::uint64_t>(recorded), kDatumBytes);
         // The items after the recorded ones cost no bytes in the file, and no memory here:
         // they are empty until something is recorded into them.
-        ar.CheckCount(static_cast<std::uint64_t>(count - recorded), 0);
+        ar.ClaimUnbacked(static_cast<std::uint64_t>(count - recorded), 0);
         read.m_held.resize(static_cast<std::size_t>(recorded));
         for (CjeTimerDatum& datum : read.m_held)
             datum.Serialize(ar);

@@ -778,3 +778,79 @@ TEST(CxxArchiveMFC, ReadsThroughTheFrameworkArchiveStayInStep) {
     EXPECT_EQ(ar.BytesLeft(), 0u);
     EXPECT_THROW(ar.ReadInt32(), CFileException);
 }
+
+namespace cxx_archive_budget_test {
+
+// A loading archive that says it holds `held` bytes, whatever has been read.
+class HeldArchive : public VectorArchive {
+public:
+    explicit HeldArchive(std::uint64_t held) : VectorArchive(std::vector<unsigned char>{0, 0}), held(held) {}
+    std::uint64_t BytesLeft() const override { return held; }
+    std::uint64_t held;
+};
+
+constexpr std::uint64_t kBase = CxxArchive::kUnbackedBudgetBase;
+constexpr std::uint64_t kPerByte = CxxArchive::kUnbackedBudgetPerByte;
+
+// Entries that cost the file no bytes are paid for from one budget for the whole read: a
+// fixed part and a part for each byte the archive held when the read began. Claims that
+// each look modest add up, and a claim the budget cannot cover is refused as damage.
+TEST(CxxArchive, MemoryWithoutBytesBehindItComesFromOneBudgetForTheWholeRead) {
+    struct Claim {
+        std::uint64_t count;
+        std::uint64_t memoryEach;
+    };
+    const struct Case {
+        const char* what;
+        std::uint64_t held;
+        std::vector<Claim> claims;
+        int refused; // the claim refused, or -1
+    } cases[] = {
+        {"the fixed part, whole", 0, {{kBase / 8, 8}}, -1},
+        {"a byte more than the fixed part", 0, {{kBase / 8, 8}, {1, 1}}, 1},
+        {"claims that each pass add up", 31, {{kBase / 32, 8}, {kBase / 32, 16}, {kBase / 16, 8}}, 2},
+        {"a larger archive affords more", 1u << 20, {{(kBase + (1u << 20) * kPerByte) / 8, 8}}, -1},
+        {"but one claim never more than kMaxEmptyEntries",
+         1ull << 40,
+         {{CxxArchive::kMaxEmptyEntries + 1, 1}},
+         0},
+        {"the empty entries CheckCount takes", 0, {{kBase / CxxArchive::kEmptyEntryMemory + 1, 0}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldArchive ar(c.held);
+        int refused = -1;
+        for (std::size_t i = 0; i < c.claims.size() && refused < 0; ++i) {
+            try {
+                if (c.claims[i].memoryEach == 0)
+                    ar.CheckCount(c.claims[i].count, 0);
+                else
+                    ar.ClaimUnbacked(c.claims[i].count, c.claims[i].memoryEach);
+            } catch (const ArchiveRaised& e) {
+                EXPECT_EQ(e.code, CxxArchive::kErrorFormat);
+                refused = static_cast<int>(i);
+            }
+        }
+        EXPECT_EQ(refused, c.refused);
+    }
+
+    // The budget is set as the read begins: the bytes it goes on to read still count.
+    HeldArchive read(1u << 20);
+    void* object = nullptr;
+    read.ReadObject(object); // a null reference
+    read.held = 0;
+    EXPECT_NO_THROW(read.ClaimUnbacked((1u << 20) * kPerByte / 8, 8));
+
+    // A hint the budget cannot spare is declined without failing the read or taking any.
+    HeldArchive hinted(0);
+    EXPECT_FALSE(hinted.TryClaimUnbacked(kBase + 1));
+    EXPECT_TRUE(hinted.TryClaimUnbacked(kBase));
+    EXPECT_FALSE(hinted.TryClaimUnbacked(1));
+    EXPECT_EQ(hinted.GetError(), CxxArchive::kErrorNone);
+
+    // Writing claims nothing.
+    VectorArchive out(true);
+    EXPECT_NO_THROW(out.ClaimUnbacked(CxxArchive::kMaxEmptyEntries, 1u << 20));
+}
+
+} // namespace cxx_archive_budget_test

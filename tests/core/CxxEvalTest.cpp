@@ -5,6 +5,7 @@
 #include "platform/system/Resources.h"
 #include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
+#include "tests/core/CountingAllocator.h"
 #include "tests/core/VectorArchive.h"
 
 #include <gtest/gtest.h>
@@ -18,34 +19,6 @@
 #include <fstream>
 #include <new>
 #include <string>
-
-// Counting allocations: formula channels evaluate millions of items, so evaluation must not
-// allocate. The sanitizer build keeps its own allocator (and its checks) instead.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UPEX_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if !defined(__SANITIZE_ADDRESS__) && !defined(UPEX_ADDRESS_SANITIZER)
-#define UPEX_COUNT_ALLOCATIONS 1
-namespace {
-std::atomic<long> g_allocations{0};
-}
-// Kept out of line: inlined into a caller, the compiler pairs the program's new with the
-// library's free and warns about a mismatch that is none.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
 
 namespace {
 
@@ -430,16 +403,16 @@ TEST(CxxEvalTest, DerivedOperandsGoThroughTheHooks) {
     EXPECT_EQ(e.GetError(), kEvalErrorOperand);
 }
 
+// Formula channels evaluate millions of items, so evaluation must not allocate.
 TEST(CxxEvalTest, EvaluationAllocatesNothing) {
-#ifndef UPEX_COUNT_ALLOCATIONS
-    GTEST_SKIP() << "allocations are not counted under the sanitizers";
-#else
+    if (!HeapIsCounted())
+        GTEST_SKIP() << "allocations are not counted under the sanitizers";
     VariableEval e;
     e.SetRadians(false);
     e.SetText(u"a*sin(b)+c^2/(1+d) + (a > b AND tan 45 < 2) + sqrt abs d mod 3 + int exp(-a) + rand 1");
     ASSERT_TRUE(e.ParseText());
     double sum = 0;
-    const long before = g_allocations.load();
+    const long before = CountedAllocations();
     for (int i = 0; i < 1000; ++i) {
         e.values[0] = i * 0.001;
         e.values[1] = 30 + i;
@@ -449,13 +422,12 @@ TEST(CxxEvalTest, EvaluationAllocatesNothing) {
         ASSERT_TRUE(e.Evaluate(v));
         sum += v;
     }
-    EXPECT_EQ(g_allocations.load(), before);
+    EXPECT_EQ(CountedAllocations(), before);
     EXPECT_GT(sum, 0);
     // The counter does count: a longer formula needs room for more tokens.
     e.SetText(e.GetText() + u" + " + e.GetText() + u" + " + e.GetText());
     e.ParseText();
-    EXPECT_GT(g_allocations.load(), before);
-#endif
+    EXPECT_GT(CountedAllocations(), before);
 }
 
 TEST(CxxEvalTest, TokensCopyTheirExtrasButNotTheirFlags) {

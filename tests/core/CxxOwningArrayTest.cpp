@@ -4,6 +4,7 @@
 #include "core/CxxOwningArray.h"
 #include "core/CxxTString.h"
 #include "platform/base/Exceptions.h"
+#include "tests/core/CountingAllocator.h"
 #include "tests/core/VectorArchive.h"
 
 #include <gtest/gtest.h>
@@ -187,3 +188,105 @@ TEST(CxxOwningArray, ASecondReferenceToOneObjectIsADamagedStream) {
     EXPECT_NE(owning[0], nullptr);
     EXPECT_EQ(owning[1], nullptr);
 }
+
+namespace cxx_owning_array_test {
+
+std::vector<unsigned char> ArrayHeads(std::int32_t capacity, std::int32_t size, std::int32_t objects) {
+    VectorArchive out(true);
+    out.WriteInt32(capacity);
+    out.WriteInt32(size);
+    out.WriteInt32(objects);
+    return out.bytes;
+}
+
+// A dozen bytes of heads may claim millions of null entries, which cost the file nothing and
+// a pointer each in memory: both readers refuse them before making any room (they took
+// 128 MB, and wrote 32 MB back), and a claim the read can afford comes back as the same
+// bytes.
+TEST(CxxOwningArray, NullEntriesWithoutBytesBehindThemAreBoundedAndWrittenBackAsRead) {
+    Item::Creator();
+    const auto huge = ArrayHeads(1 << 24, 1 << 24, 0);
+    const struct {
+        const char* what;
+        void (*read)(CxxArchive& ar);
+    } readers[] = {
+        {"referring",
+         [](CxxArchive& ar) {
+             std::vector<Item*> items;
+             CxxReadObjectArray(ar, items);
+         }},
+        {"owning", [](CxxArchive& ar) { CxxOwningArray<Item>().ReadFrom(ar); }},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.what);
+        VectorArchive in(huge);
+        RestartHeapPeak();
+        try {
+            reader.read(in);
+            ADD_FAILURE() << "16 million null entries were read from 12 bytes";
+        } catch (const ArchiveRaised& e) {
+            EXPECT_EQ(e.code, CxxArchive::kErrorFormat);
+        }
+        if (HeapIsCounted()) {
+            EXPECT_LT(HeapPeakSinceRestart(), 1u << 20);
+        }
+    }
+
+    const auto affordable = ArrayHeads(1000, 1000, 0);
+    std::vector<Item*> plain;
+    VectorArchive in(affordable);
+    CxxReadObjectArray(in, plain);
+    EXPECT_EQ(plain, std::vector<Item*>(1000, nullptr));
+    VectorArchive out(true);
+    CxxWriteObjectArray(out, plain);
+    EXPECT_EQ(out.bytes, affordable);
+
+    CxxOwningArray<Item> owning;
+    VectorArchive again(affordable);
+    owning.ReadFrom(again);
+    VectorArchive ownOut(true);
+    owning.WriteTo(ownOut);
+    EXPECT_EQ(ownOut.bytes, affordable);
+
+    // Nulls between objects are stored; those after the last object are the size alone.
+    CxxOwningArray<Item> mixed;
+    mixed.push_back(MakeItem(1));
+    mixed.push_back(nullptr);
+    mixed.push_back(MakeItem(2));
+    mixed.push_back(nullptr);
+    mixed.push_back(nullptr);
+    VectorArchive mixedOut(true);
+    mixed.WriteTo(mixedOut);
+    VectorArchive mixedIn(mixedOut.bytes);
+    EXPECT_EQ(mixedIn.ReadInt32(), static_cast<std::int32_t>(mixed.capacity()));
+    EXPECT_EQ(mixedIn.ReadInt32(), 5);
+    EXPECT_EQ(mixedIn.ReadInt32(), 3);
+    CxxOwningArray<Item> mixedBack;
+    VectorArchive mixedRead(mixedOut.bytes);
+    mixedBack.ReadFrom(mixedRead);
+    ASSERT_EQ(mixedBack.size(), 5u);
+    EXPECT_EQ(mixedBack[2]->value, 2);
+    EXPECT_EQ(mixedBack[1], nullptr);
+    EXPECT_EQ(mixedBack[4], nullptr);
+}
+
+// The archive fuzzer's find: 37 bytes of a list of texts claiming seven million empty ones
+// (half a gigabyte and seconds under the sanitizers) are refused.
+TEST(CxxOwningArray, AListOfTextsClaimingMillionsOfEmptyOnesIsRefused) {
+    const std::vector<unsigned char> bytes = {0xff, 0xff, 0x01, 0x00, 0x10, 0x00, 'C',  'x',  'x',
+                                              'T',  'S',  't',  'r',  'i',  'n',  'g',  'V',  'e',
+                                              'c',  't',  'o',  'r',  0x00, 0x7f, 0x00, 0x00, 0x4c,
+                                              0x00, 0x6b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    CxxTStringVector::Creator();
+    VectorArchive in(bytes);
+    void* object = nullptr;
+    try {
+        in.ReadObject(object);
+        ADD_FAILURE() << "seven million texts were read from 37 bytes";
+    } catch (const ArchiveRaised& e) {
+        EXPECT_EQ(e.code, CxxArchive::kErrorFormat);
+    }
+    EXPECT_EQ(object, nullptr);
+}
+
+} // namespace cxx_owning_array_test

@@ -2,6 +2,7 @@
 #include "core/CxxMemFile.h"
 #include "media/CaaMediaManager.h"
 #include "media/CaaPicAFF.h"
+#include "media/CaaPicIcon.h"
 #include "media/CaaPicDIB.h"
 #include "media/CaaPicJPG.h"
 #include "media/CaaPicWMF.h"
@@ -374,6 +375,40 @@ TEST(MediaArray, ANullMiddleEntryRoundTrips) {
         CaaMediaArray out;
         EXPECT_ANY_THROW(LoadObject(bad, out)) << field;
     }
+}
+
+// An array's heads of a dozen bytes may claim millions of null entries, a pointer each in
+// memory and nothing in the file (the fuzzers' 31-byte media array and 33-byte icon array
+// took 180 MB and were written back as 32 MB): refused, leaving the array as it was. An
+// array of nulls the read can afford is written back as the bytes it was read from.
+template <class Array>
+void ExpectNullEntriesBounded(const char* className) {
+    SCOPED_TRACE(className);
+    Array empty;
+    const Bytes stored = StoreObject(empty);
+    const std::size_t at = AfterClassName(stored, className);
+    ASSERT_NE(at, std::string::npos);
+    const auto claiming = [&](std::int32_t nulls) {
+        Bytes b = stored;
+        std::memcpy(b.data() + at, &nulls, 4);
+        std::memcpy(b.data() + at + 4, &nulls, 4);
+        return b;
+    };
+
+    Array refused;
+    EXPECT_THROW(LoadObject(claiming(1 << 24), refused), CFileException);
+    EXPECT_TRUE(refused.empty());
+
+    const Bytes affordable = claiming(1000);
+    Array back;
+    LoadObject(affordable, back);
+    EXPECT_EQ(back.size(), 1000u);
+    EXPECT_EQ(StoreObject(back), affordable);
+}
+
+TEST(MediaArray, NullEntriesWithoutBytesAreBoundedAndWrittenBackAsRead) {
+    ExpectNullEntriesBounded<CaaMediaArray>("CaaMediaArray");
+    ExpectNullEntriesBounded<CaaPicIconArray>("CaaPicIconArray");
 }
 
 TEST(MediaArray, IndexOfAndReleaseToOwners) {

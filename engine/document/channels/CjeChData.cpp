@@ -12,20 +12,34 @@ namespace {
 constexpr std::int32_t kMaxSpareRoom = 1000000;
 
 // The heads of the trimmed form: capacity, size and the count of stored elements. The
-// missing elements at the end cost no bytes, the stored ones at least `bytesEach`. The
-// capacity is only a hint: it is answered as the room to make when it leaves a sane spare,
-// else as the size.
-std::int32_t ReadTrimmedHeads(CxxArchive& ar, std::uint64_t bytesEach, std::int32_t& size,
-                              std::int32_t& room) {
-    const std::int32_t capacity = ar.ReadInt32();
-    size = ar.ReadInt32();
-    const std::int32_t stored = ar.ReadInt32();
-    if (capacity < 0 || size < 0 || stored < 0 || stored > size)
+// stored elements cost at least `bytesEach` in the file; the missing ones at the end cost
+// none, but `memoryEach` each here, so they are taken from the read's budget (one channel
+// holds several stores, and each could otherwise claim millions of them from a few bytes).
+struct TrimmedHeads {
+    std::int32_t capacity = 0;
+    std::int32_t size = 0;
+    std::int32_t stored = 0;
+};
+
+TrimmedHeads ReadTrimmedHeads(CxxArchive& ar, std::uint64_t bytesEach, std::uint64_t memoryEach) {
+    TrimmedHeads heads;
+    heads.capacity = ar.ReadInt32();
+    heads.size = ar.ReadInt32();
+    heads.stored = ar.ReadInt32();
+    if (heads.capacity < 0 || heads.size < 0 || heads.stored < 0 || heads.stored > heads.size)
         ar.Fail(CxxArchive::kErrorFormat);
-    ar.CheckCount(static_cast<std::uint64_t>(stored), bytesEach);
-    ar.CheckCount(static_cast<std::uint64_t>(size - stored), 0);
-    room = capacity >= size && capacity - size <= kMaxSpareRoom ? capacity : size;
-    return stored;
+    ar.CheckCount(static_cast<std::uint64_t>(heads.stored), bytesEach);
+    ar.ClaimUnbacked(static_cast<std::uint64_t>(heads.size - heads.stored), memoryEach);
+    return heads;
+}
+
+// The capacity is only a hint: it is answered as the room to make when it leaves a sane
+// spare that the read's budget can spare too, else as the size.
+std::int32_t RoomAsked(CxxArchive& ar, const TrimmedHeads& heads, std::uint64_t memoryEach) {
+    const std::int32_t spare = heads.capacity - heads.size;
+    const bool sane = spare >= 0 && spare <= kMaxSpareRoom;
+    return sane && ar.TryClaimUnbacked(static_cast<std::uint64_t>(spare) * memoryEach) ? heads.capacity
+                                                                                       : heads.size;
 }
 
 // The size of the untrimmed first form, every element stored.
@@ -106,13 +120,12 @@ void ReadStored(CxxArchive& ar, CjeChDataReal& v, std::int32_t count, const CjeC
 // that room after reading, and a store read with it is never moved again.
 template <class V, class... Piece>
 void ReadTrimmed(CxxArchive& ar, V& store, const Piece&... piece) {
-    std::int32_t size = 0;
-    std::int32_t room = 0;
-    const std::int32_t stored = ReadTrimmedHeads(ar, sizeof(typename V::value_type), size, room);
+    constexpr std::uint64_t kEach = sizeof(typename V::value_type);
+    const TrimmedHeads heads = ReadTrimmedHeads(ar, kEach, kEach);
     V read;
-    Reserve(read, static_cast<std::size_t>(room));
-    ReadStored(ar, read, stored, piece...);
-    read.resize(static_cast<std::size_t>(size), V::Missing());
+    Reserve(read, static_cast<std::size_t>(RoomAsked(ar, heads, kEach)));
+    ReadStored(ar, read, heads.stored, piece...);
+    read.resize(static_cast<std::size_t>(heads.size), V::Missing());
     store.swap(read);
 }
 
@@ -252,9 +265,10 @@ void CjeChDataString::Serialize(CxxArchive& ar) {
     std::int32_t size = 0;
     std::int32_t stored = 0;
     if (version >= 2) {
-        // The shortest stored text is its one length byte.
-        std::int32_t room = 0;
-        stored = ReadTrimmedHeads(ar, 1, size, room);
+        // The shortest stored text is its one length byte; the capacity is not asked for.
+        const TrimmedHeads heads = ReadTrimmedHeads(ar, 1, CxxArchive::kEmptyEntryMemory);
+        size = heads.size;
+        stored = heads.stored;
     } else {
         size = ReadFullSize(ar, 1);
         stored = size;

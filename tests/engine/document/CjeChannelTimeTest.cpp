@@ -4,6 +4,7 @@
 #include "core/CxxArchive.h"
 #include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/parts/CjeVersionClass.h"
+#include "platform/base/Exceptions.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <vector>
 
 namespace cje_channel_time_test {
@@ -305,6 +307,66 @@ TEST_F(TimeChannel, ArchiveKeepsTheTimesAndOldFilesEndBeforeARestartedTime) {
         EXPECT_EQ(back.GetTimeBase().GetTime(2), 2);
         EXPECT_EQ(back.GetTimespan().m_block.axisMax, 10);
     }
+}
+
+// A time channel's three stores (its values, the ticks and the times of its base), each
+// holding `missing` missing values and nothing else. Each store's heads are found by the
+// count, which nothing else in the channel holds, and given the size and capacity asked.
+class TimeChannelStores : public TimeChannel {
+protected:
+    static constexpr std::int32_t kMissing = 0x0BAD;
+    Bytes StoredWithHeads(std::int32_t capacity, std::int32_t size) {
+        time->GetValues().assign(kMissing, m);
+        time->GetTimeBase().m_ticks.assign(kMissing, INT32_MIN);
+        time->GetTimeBase().m_times.assign(kMissing, m);
+        Bytes b = Stored(doc, *time, 4);
+        int stores = 0;
+        for (std::size_t at = 4; at + 8 <= b.size(); ++at)
+            if (Get32(b, at) == kMissing && Get32(b, at + 4) == 0) {
+                Set32(b, at - 4, capacity);
+                Set32(b, at, size);
+                ++stores;
+            }
+        EXPECT_EQ(stores, 3);
+        return b;
+    }
+    static std::int32_t Get32(const Bytes& b, std::size_t at) {
+        std::int32_t v;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    }
+    static void Set32(Bytes& b, std::size_t at, std::int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+};
+
+// Missing values at the end of a store cost the file nothing: a channel of 1.3 KB whose
+// three stores each claimed 16 million of them took 320 MB. It is refused as damaged and
+// leaves the channel read into as it was; a channel whose stores ask for what a document of
+// its size may hold comes back whole.
+TEST_F(TimeChannelStores, MissingValuesWithoutBytesAreRefusedBeyondWhatTheFileCanAfford) {
+    const Bytes hostile = StoredWithHeads(1 << 24, 1 << 24);
+    CjeChannelTime refused;
+    EXPECT_THROW(Read(doc, hostile, refused), CFileException);
+    EXPECT_TRUE(refused.GetValues().empty());
+    EXPECT_EQ(refused.GetTimeBase().Count(), 0);
+
+    const Bytes fair = StoredWithHeads(300000, 300000);
+    CjeChannelTime back;
+    Read(doc, fair, back);
+    EXPECT_EQ(back.GetValues().size(), 300000u);
+    EXPECT_EQ(back.GetTimeBase().m_ticks.size(), 300000u);
+    EXPECT_EQ(back.GetTimeBase().m_times[299999], m);
+}
+
+// A stored capacity only asks for room: room beyond the file's budget is not made (three
+// stores asked for a million spare values each), and the channel still reads.
+TEST_F(TimeChannelStores, RoomAStoredCapacityAsksForComesFromTheSameBudget) {
+    const Bytes asking = StoredWithHeads(kMissing + 1000000, kMissing);
+    CjeChannelTime back;
+    Read(doc, asking, back);
+    EXPECT_EQ(back.GetValues().size(), static_cast<std::size_t>(kMissing));
+    const std::size_t room = (back.GetValues().capacity() + back.GetTimeBase().m_times.capacity()) * 8 +
+                             back.GetTimeBase().m_ticks.capacity() * 4;
+    EXPECT_LE(room, CxxArchive::kUnbackedBudgetBase + asking.size() * CxxArchive::kUnbackedBudgetPerByte);
 }
 
 TEST_F(TimeChannel, NormaliseAfterLoadScalesATimespanLeftBehindByACompactedRecording) {
