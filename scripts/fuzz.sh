@@ -44,6 +44,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/common/lsan.supp}
 corpus=$build/fuzz/corpus
+# What a read may cost is bounded by what its file holds, and an input is a few kilobytes
+# (its seeds a few hundred): one allocation of 64 MB, or a process grown past 2 GB, is a
+# small input that grows, and a finding like a crash.
+memory=(-rss_limit_mb=2048 -malloc_limit_mb=64)
 
 if [ "$1" = --regress ]; then
     selected=("${targets[@]}")
@@ -69,7 +73,7 @@ if [ "$1" = --regress ]; then
         # an input that runs past 10 s: none takes a fifth of a second under the sanitizers,
         # and the slow inputs the reproducers keep took tens of seconds.
         printf '%s\0' "${inputs[@]}" |
-            xargs -0 "$build/bin/$t" -rss_limit_mb=4096 -timeout=10 >"$build/fuzz/$t.log" 2>&1 || {
+            xargs -0 "$build/bin/$t" "${memory[@]}" -timeout=10 >"$build/fuzz/$t.log" 2>&1 || {
             cat "$build/fuzz/$t.log"
             echo "fuzz.sh: $t failed on its seeds or reproducers" >&2
             exit 1
@@ -86,5 +90,5 @@ build_targets
 work=$build/fuzz/work/$1
 crashes=$build/fuzz/crashes/$1
 mkdir -p "$work" "$crashes"
-"$build/bin/$1" "$work" "$corpus/$1" -max_total_time="$2" -rss_limit_mb=4096 -timeout=30 \
+"$build/bin/$1" "$work" "$corpus/$1" -max_total_time="$2" "${memory[@]}" -timeout=30 \
     -artifact_prefix="$crashes/" -print_final_stats=1
