@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -28,11 +29,27 @@ struct Seen {
     }
 };
 
-// The limits' clock, stepped by every look; a driver read can wait for the waiting thread's
-// looks, so that it lasts a known share of the limit whatever the machine's speed.
+// The limits' clock, stepped by a look only while a driver read still waits for looks of it: a
+// driver read can ask for looks, so that it lasts a known share of the limit whatever the
+// machine's speed. A look when no read waits (the driver's thread between its reads, or not
+// scheduled at all on a busy machine) does not step it: otherwise the waiting thread could look
+// the clock past the limit while the driver had no chance to run.
 std::atomic<std::uint64_t> g_looks{0};
+std::atomic<std::int64_t> g_looksOwed{0};
 std::uint64_t SteppingClock() {
-    return ++g_looks * 250;
+    std::int64_t owed = g_looksOwed.load();
+    while (owed > 0 && !g_looksOwed.compare_exchange_weak(owed, owed - 1)) {
+    }
+    if (owed > 0)
+        return ++g_looks * 250;
+    return g_looks.load() * 250;
+}
+
+// A driver read waits for this many looks of the limits' clock.
+void WaitForLooks(std::int64_t looks) {
+    g_looksOwed.store(looks);
+    while (g_looksOwed.load() > 0)
+        std::this_thread::yield();
 }
 
 // A timed driver with `waiting` items; then it answers `endAnswer`. Item n writes readings
@@ -67,13 +84,14 @@ struct TimedDriver {
         seen.push_back({run->state, run->readingCount, run->readingBuffer ? run->readingBuffer[0].raw : -1,
                         run->scope.triggerDelay});
         if (static_cast<int>(seen.size()) - 1 == hangAt) {
+            // Hung: the clock runs on for as long as the waiting thread looks.
+            g_looksOwed.store(std::numeric_limits<std::int64_t>::max());
             while (release.load() == 0)
                 std::this_thread::yield();
+            g_looksOwed.store(0);
             return 0x8006;
         }
-        const std::uint64_t until = g_looks.load() + static_cast<std::uint64_t>(looksPerRead);
-        while (g_looks.load() < until)
-            std::this_thread::yield();
+        WaitForLooks(looksPerRead);
         if (handed == waiting)
             return endAnswer;
         const int n = handed++;
