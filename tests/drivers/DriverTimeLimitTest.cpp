@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,10 +22,15 @@
 
 namespace {
 
-// The limits' clock: every look moves it on by 250 ms, so that a limit passes after a few
-// looks, whatever the machine's speed.
+// The limits' clock: once a command is set to hang, every look moves it on by 250 ms, so that
+// a limit passes after a few looks, whatever the machine's speed. Before that it stands still:
+// on a busy machine the waiting thread may look many times before the library's thread is
+// scheduled at all, and a command that does not hang (the open, the script) was given up.
 std::uint64_t g_now = 0;
+std::atomic<bool> g_clockRuns{false};
 std::uint64_t SteppingClock() {
+    if (!g_clockRuns.load())
+        return g_now;
     return g_now += 250;
 }
 
@@ -73,6 +79,7 @@ int g_used = 0;
 class HangingDriver {
 public:
     explicit HangingDriver(const std::string& name) : m_name(name + ".so") {
+        g_clockRuns = false;
         std::filesystem::copy_file(UPEX_SCRIPTED_DRIVER_PATH, m_dir.file(m_name));
         EXPECT_TRUE(m_library.Open(m_dir.file(m_name))) << m_library.LastError();
         entry.Bind(reinterpret_cast<DriverEntryFunction>(m_library.Symbol(kDriverEntryName)));
@@ -93,6 +100,7 @@ public:
         script.code = code;
         script.release = m_release;
         ASSERT_EQ(entry.Call(DriverCommand::kCompleteSensorInternal, &script), 0);
+        g_clockRuns = true;
     }
     // What a scripted command that succeeds with 42 answers now.
     std::int32_t Answer42() {
