@@ -284,17 +284,21 @@ CDocument* CVexloraApp::OpenDocumentFile(const char16_t* lpszFileName) {
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONWARNING);
         return nullptr;
     }
+    if (!path.empty()) {
+        std::u16string full;
+        if (FullPath(full, path))
+            path = full;
+        std::u16string target;
+        if (ResolveShortcut(nullptr, path, target))
+            path = target;
+        // The user chose to open a file, not to close the document: one that cannot be read,
+        // or is no document, leaves the open document as it was.
+        if (!CVexloraDoc::CheckDocumentFile(path))
+            return nullptr;
+    }
     if (!CloseAllDocuments(false))
         return nullptr;
-    if (path.empty())
-        return main->OpenDocumentFile(nullptr, TRUE);
-    std::u16string full;
-    if (FullPath(full, path))
-        path = full;
-    std::u16string target;
-    if (ResolveShortcut(nullptr, path, target))
-        path = target;
-    return main->OpenDocumentFile(path.c_str(), TRUE);
+    return main->OpenDocumentFile(path.empty() ? nullptr : path.c_str(), TRUE);
 }
 
 void CVexloraApp::AddToRecentFileList(const char16_t* lpszPathName) {

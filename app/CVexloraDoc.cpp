@@ -223,16 +223,68 @@ bool CVexloraDoc::ConfirmReplacingChangedFile(const std::u16string& path) {
     return AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
+namespace {
+
+// The framework's own words for a file whose bytes are not what its reader expects.
+void TellNotADocument(const std::u16string& path) {
+    AfxMessageBox(CArchiveException(CArchiveException::badClass, path).GetErrorMessage().c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+bool CVexloraDoc::CheckDocumentFile(const std::u16string& path) {
+    CFile file;
+    CFileException error;
+    if (!file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite, &error)) {
+        AfxMessageBox(error.GetErrorMessage().c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    try {
+        // An empty file holds no document: opened as a new one, a save would write over it
+        // with one the user never asked for.
+        if (file.GetLength() == 0) {
+            TellNotADocument(path);
+            return false;
+        }
+        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
+        ar.m_strFileName = path;
+        CxxArchiveMFC archive(ar);
+        archive.SerializeClass(Creator());
+        ar.Abort();
+    } catch (const CFileException& e) {
+        // The file's own failure is told as it is; a head that does not read as a
+        // document's (one too short for its class name, say) is no document.
+        if (e.m_cause != CFileException::genericException || e.m_lOsError != -1) {
+            AfxMessageBox(e.GetErrorMessage().c_str(), MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        TellNotADocument(path);
+        return false;
+    } catch (const CMemoryException& e) {
+        AfxMessageBox(e.GetErrorMessage().c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    } catch (...) {
+        TellNotADocument(path);
+        return false;
+    }
+    return true;
+}
+
 BOOL CVexloraDoc::OnOpenDocument(const char16_t* lpszPathName) {
     ContentNotRead = true;
     m_thumb.Clear();
     m_diskCopy = DiskCopy();
     if (!CDocument::OnOpenDocument(lpszPathName))
         return FALSE;
+    // The framework takes an empty file for an empty document; for this program it is no
+    // document at all, refused as the application's open refuses it.
+    if (ContentNotRead) {
+        TellNotADocument(lpszPathName);
+        return FALSE;
+    }
     RememberDiskCopy(lpszPathName);
     m_engine.AfterOpen();
-    if (ContentNotRead)
-        return OnNewDocument();
     return TRUE;
 }
 

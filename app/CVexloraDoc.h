@@ -89,6 +89,10 @@ public:
     void Serialize(CxxArchive& ar) { SerializeDocument(ar); }
     // The whole file, in the direction of the archive.
     virtual void SerializeDocument(CxxArchive& ar);
+    // Whether the file can be read and begins as a document does; when not, tells the user
+    // why. Asked before the open document is closed for another, so that a file that is no
+    // document leaves the open one as it was.
+    static bool CheckDocumentFile(const std::u16string& path);
 
     // --- the engine document's owner ---
     // Engine parts first, then every view, the sender's included.

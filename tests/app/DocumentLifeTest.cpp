@@ -72,23 +72,62 @@ TEST_F(DocumentLife, ANewDocumentOpensTheWindowsOfItsModeTiled) {
     }
 }
 
-TEST_F(DocumentLife, AnEmptyFileOpensAsANewDocumentWithOneDataColumnAndElevenRows) {
-    app.DocServices().SetDocumentMode(1);
+// The user chose to open a file, not to close the document: a file that is no document, or
+// cannot be read, is refused before the open document is asked to close, and that document
+// stays as it was, with its changes and without a question about saving them.
+TEST_F(DocumentLife, AFileThatIsNoDocumentLeavesTheOpenDocumentAsItWas) {
+    // A picture of one pixel, named as a document.
+    const Bytes png = {0x89, 'P',  'N',  'G',  0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 'I',  'H',
+                       'D',  'R',  0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+                       0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 'I',  'D',  'A',  'T',  0x78,
+                       0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
+                       0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 'I',  'E',  'N',  'D',  0xAE, 0x42, 0x60, 0x82};
+    WriteBytes(dir.file("picture.jsm"), png);
     WriteBytes(dir.file("empty.jsm"), {});
-    auto* doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(File("empty.jsm").c_str()));
+    struct Case {
+        const char* name;
+        std::string said;
+    } cases[] = {
+        {"picture.jsm", "\"" + dir.file("picture.jsm") + "\" has an unexpected format."},
+        {"empty.jsm", "\"" + dir.file("empty.jsm") + "\" has an unexpected format."},
+        {"missing.jsm", "\"" + dir.file("missing.jsm") + "\" was not found."},
+    };
+
+    CVexloraDoc* doc = NewDocument(0);
     ASSERT_NE(doc, nullptr);
-    EXPECT_TRUE(doc->ContentNotRead);
-    CjeDoc& engine = doc->GetEngineDoc();
-    EXPECT_EQ(engine.GetItemCount(), 11);
-    int dataColumns = 0;
-    for (CjeSOB* sob : engine.GetSys()->GetAll())
-        if (sob->GetKind() == 10) {
-            ++dataColumns;
-            EXPECT_EQ(sob->GetName(), u"Data");
-        }
-    EXPECT_EQ(dataColumns, 1);
-    EXPECT_EQ(OpenKinds(doc), std::vector<WindowKind>{WindowKind::Table});
-    EXPECT_TRUE(messages.empty());
+    ASSERT_TRUE(doc->OnSaveDocument(File("kept.jsm").c_str()));
+    boxAnswers = {IDNO};
+    doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(File("kept.jsm").c_str()));
+    ASSERT_NE(doc, nullptr);
+    doc->GetEngineDoc().AddRow();
+    doc->SetModifiedFlag(TRUE);
+    const std::u16string title = doc->GetTitle();
+    const int items = doc->GetEngineDoc().GetItemCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        boxAnswers = {IDNO};
+        EXPECT_EQ(app.OpenDocumentFile(File(c.name).c_str()), nullptr);
+        ASSERT_EQ(messages.size(), 1u) << "one word, and no question about saving";
+        EXPECT_EQ(Utf16ToUtf8(messages[0]), c.said);
+        ASSERT_EQ(GetCurrentDocument(), doc);
+        EXPECT_EQ(doc->GetPathName(), File("kept.jsm"));
+        EXPECT_EQ(doc->GetTitle(), title);
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(doc->GetEngineDoc().GetItemCount(), items);
+        EXPECT_EQ(OpenKinds(doc), std::vector<WindowKind>{WindowKind::Graph});
+    }
+
+    // Reached by the template itself, an empty file is no new document either.
+    boxAnswers = {IDNO};
+    ASSERT_TRUE(app.CloseAllDocuments(false));
+    messages.clear();
+    CDocTemplate* plate = app.GetMainTemplate();
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(plate->OpenDocumentFile(File("empty.jsm").c_str(), TRUE), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Utf16ToUtf8(messages[0]), cases[1].said);
+    EXPECT_EQ(GetCurrentDocument(), nullptr);
 }
 
 TEST_F(DocumentLife, TheHiddenFrameStaysMinimisedAndKeepsTheDocumentOpen) {
