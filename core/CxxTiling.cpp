@@ -43,8 +43,15 @@ LONG TilingToLong(double v) {
     return static_cast<LONG>(v);
 }
 
+// A part's size comes from a single-precision share, which can leave a size of whole pixels
+// a hair below them: cut off there, an arrangement tiled again would lose a pixel at every
+// tiling. A size that close to whole pixels is taken as them; any other drops its fraction.
+constexpr double kWholePixelSlack = 1e-3;
+
 LONG Offset(LONG base, double delta) {
-    return TilingToLong(static_cast<double>(base) + std::trunc(delta));
+    const double whole = std::round(delta);
+    const double size = std::fabs(delta - whole) < kWholePixelSlack ? whole : std::trunc(delta);
+    return TilingToLong(static_cast<double>(base) + size);
 }
 
 enum class Orientation { Open, SideBySide, Stacked };

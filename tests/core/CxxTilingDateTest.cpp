@@ -74,6 +74,32 @@ TEST(CxxTilingTest, MinimumWidthWins) {
     EXPECT_EQ(rects[1].left, 500);
 }
 
+// Tiling windows that are already tiled leaves them where they are: a window's share of the
+// area, in single precision, must not cost it a pixel at every tiling.
+TEST(CxxTilingTest, TilingATiledArrangementAgainKeepsIt) {
+    struct Case {
+        RECT area;
+        std::vector<RECT> tiled;
+    } cases[] = {
+        // A window down the right side beside two stacked ones.
+        {Rect(118, 65, 692, 670),
+         {Rect(118, 65, 409, 293), Rect(118, 293, 409, 670), Rect(409, 65, 692, 670)}},
+        {Rect(0, 0, 1160, 850), {Rect(0, 0, 580, 320), Rect(0, 320, 580, 850), Rect(580, 0, 1160, 850)}},
+        {Rect(0, 0, 574, 605), {Rect(0, 0, 283, 605), Rect(283, 0, 574, 605)}},
+    };
+    for (const Case& c : cases) {
+        std::vector<RECT> rects = c.tiled;
+        for (int again = 0; again < 3; ++again) {
+            auto p = Pointers(rects);
+            TileRectangles(c.area, p.data(), static_cast<int>(p.size()), 16, 16);
+            for (std::size_t i = 0; i < rects.size(); ++i)
+                EXPECT_TRUE(Same(rects[i], c.tiled[i]))
+                    << "window " << i << " at tiling " << again + 1 << ": " << rects[i].left << ", "
+                    << rects[i].top << ", " << rects[i].right << ", " << rects[i].bottom;
+        }
+    }
+}
+
 // Without minimum sizes the tiles cover the area exactly, whatever the windows were.
 TEST(CxxTilingTest, TilesPartitionTheArea) {
     std::mt19937 rng(7);
