@@ -467,6 +467,9 @@ void CFrameWnd::SetDockState(const CDockState& state) {
     }
     auto memo = std::make_shared<DockMemo>();
     CopyState(state, memo->state);
+    // The places were applied as this screen's, scaled already from the screen they were
+    // stored for: handed back as that screen's, they would be scaled again at every open.
+    memo->state.SetScreenSize(SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
     memo->signature = SignatureOf(m_listControlBars);
     m_dockMemo = memo;
 }

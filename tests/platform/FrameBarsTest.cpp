@@ -8,6 +8,7 @@
 #include "platform/docview/CControlBar.h"
 #include "platform/gdi/CDC.h"
 #include "platform/docview/CDialogBar.h"
+#include "platform/docview/CDockState.h"
 #include "platform/docview/CDocument.h"
 #include "platform/base/WinCtrls.h"
 #include "platform/docview/CMDIFrameWnd.h"
@@ -331,6 +332,40 @@ TEST(ControlBars, ResizableBarsKeepTheirSizesInTheProfile) {
     other.DestroyWindow();
     frame.DestroyWindow();
     AfxGetProfile().SetPath(oldPath);
+}
+
+// A dock state read from a document taken on another screen comes with its places scaled to
+// this one. Handed back unchanged, it is this screen's state: said to be the other screen's,
+// the places would be scaled again at every open and save.
+TEST(ControlBars, ADockStateGivenAndTakenBackBelongsToThisScreen) {
+    CMDIFrameWnd main;
+    ASSERT_TRUE(main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 700, 500)));
+    main.EnableDocking(CBRS_ALIGN_ANY);
+    CToolBar tool;
+    ASSERT_TRUE(tool.Create(&main));
+    tool.EnableDocking(CBRS_ALIGN_ANY);
+    main.DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
+    main.ShowWindow(SW_SHOW);
+    const SIZE screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+
+    CDockState given;
+    main.GetDockState(given);
+    ASSERT_FALSE(given.m_arrBarInfo.empty());
+    given.SetScreenSize(SIZE{screen.cx * 2, screen.cy * 2});
+    main.SetDockState(given);
+    CDockState taken;
+    main.GetDockState(taken);
+    EXPECT_EQ(taken.GetScreenSize().cx, screen.cx);
+    EXPECT_EQ(taken.GetScreenSize().cy, screen.cy);
+    ASSERT_EQ(taken.m_arrBarInfo.size(), given.m_arrBarInfo.size());
+    for (std::size_t i = 0; i < taken.m_arrBarInfo.size(); ++i) {
+        POINT at = taken.m_arrBarInfo[i]->m_pointPos;
+        taken.ScalePoint(at);
+        EXPECT_EQ(at.x, given.m_arrBarInfo[i]->m_pointPos.x) << "bar " << i;
+        EXPECT_EQ(at.y, given.m_arrBarInfo[i]->m_pointPos.y) << "bar " << i;
+    }
+    tool.DestroyWindow();
+    main.DestroyWindow();
 }
 
 TEST(ControlBars, StatusLineShowsMessagesAndPanesFollowTheirHandlers) {
