@@ -67,7 +67,9 @@ void CjeTableColumns::Serialize(CxxArchive& ar) {
     int version = ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
         ar.WriteBool(m_compact);
-        ar.WriteInt32(static_cast<std::int32_t>(m_columns.capacity()));
+        // The list's room in memory follows how it was filled, not what it holds: written,
+        // it would make the same document different bytes.
+        ar.WriteInt32(std::max(m_roomHint, static_cast<std::int32_t>(Count())));
         ar.WriteInt32(Count());
         for (CjeTableColumn* column : m_columns)
             ArchiveWriteObjectPtr(ar, column);
@@ -75,7 +77,7 @@ void CjeTableColumns::Serialize(CxxArchive& ar) {
     }
     if (version >= 2)
         m_compact = ar.ReadBool();
-    ar.ReadInt32(); // the capacity: a hint, never allocated
+    m_roomHint = std::max(ar.ReadInt32(), 0); // a hint, never allocated
     std::int32_t count = ar.ReadInt32();
     if (count < 0)
         ar.Fail(CxxArchive::kErrorFormat);

@@ -79,4 +79,7 @@ public:
 
 private:
     std::vector<CjeTableColumn*> m_columns;
+    // The room for columns the file said it had; written back, never less than the count,
+    // so that a document saved again unchanged writes it as it was read.
+    std::int32_t m_roomHint = 0;
 };

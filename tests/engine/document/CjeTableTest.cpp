@@ -231,6 +231,54 @@ TEST_F(TableTest, AVersionOneColumnListMapsEachColumnToItsChannels) {
     EXPECT_TRUE(columns.m_compact) << "version 1 holds no compact flag";
 }
 
+// A document saved again unchanged writes the same bytes: the column list writes the room it
+// was read with, and two lists of the same columns write the same, however they were filled.
+TEST_F(TableTest, AColumnListWritesTheSameBytesForTheSameColumns) {
+    TestChannel* a = Channel();
+    TestChannel* b = Channel();
+    TestChannel* c = Channel();
+    const auto archive = [&](bool storing, const std::vector<unsigned char>& bytes = {}) {
+        auto ar = storing ? std::make_unique<VectorArchive>(true) : std::make_unique<VectorArchive>(bytes);
+        for (TestChannel* channel : {a, b, c})
+            ArchiveRegisterObject(*ar, static_cast<CjeChannel*>(channel));
+        return ar;
+    };
+    const auto written = [&](CjeTableColumns& columns) {
+        auto out = archive(true);
+        columns.Serialize(*out);
+        return out->bytes;
+    };
+
+    // As another program's save left it: room for seven columns, two of them used.
+    auto stored = archive(true);
+    int classPlace = 0;
+    ArchiveRegisterObject(*stored, &classPlace);
+    WriteHeader(*stored, "CjeTableColumns", 2);
+    stored->WriteBool(false);
+    stored->WriteInt32(7);
+    stored->WriteInt32(2);
+    ArchiveWriteObjectPtr(*stored, &a->GetTableColumn());
+    ArchiveWriteObjectPtr(*stored, &b->GetTableColumn());
+    CjeTableColumns read;
+    auto in = archive(false, stored->bytes);
+    read.Serialize(*in);
+    ASSERT_EQ(read.Count(), 2);
+    EXPECT_EQ(written(read), stored->bytes);
+
+    // Filled one by one, or with a column that went again: the same three columns.
+    CjeTableColumns added, trimmed;
+    for (TestChannel* channel : {a, b, c})
+        added.Add(channel);
+    for (TestChannel* channel : {a, b, c})
+        trimmed.Add(channel);
+    trimmed.Add(Channel());
+    trimmed.Add(Channel());
+    trimmed.Remove(trimmed.At(4)->GetChannel());
+    trimmed.Remove(trimmed.At(3)->GetChannel());
+    ASSERT_EQ(trimmed.Count(), 3);
+    EXPECT_EQ(written(added), written(trimmed));
+}
+
 TEST_F(TableTest, ARecordingSetsUpTheThrottle) {
     CjeLoggerPart* logger = m_doc.GetActiveLogger();
     ASSERT_NE(logger, nullptr);
