@@ -260,6 +260,9 @@ private:
     void SendPrinterDC(CDC* dc, CPrintInfo* info, bool askSystem);
     void RefreshRecord(WindowKind kind, CWnd* frame, CWnd* inner);
     void OrderRecordsByStacking();
+    // Takes the stored layout's window records, in their order, as the current ones, the
+    // data windows' places mapped from the stored client area to this one.
+    void AdoptStoredRecords(const CaaWins& stored, const RECT& source, const RECT& target);
 
     // The document's file as this program last read or wrote it. A file found different at
     // a save was written by another program meanwhile: the save asks before replacing it.

@@ -400,20 +400,48 @@ void CVexloraDoc::OrderRecordsByStacking() {
     CMainFrame* main = MainFrame();
     if (!main)
         return;
-    std::vector<CaaWin>& wins = m_currentLayout.m_wins;
-    int free = static_cast<int>(wins.size()) - 1;
-    // From the topmost child down: each one's record goes to the last free place, so the
-    // records end in stacking order with the topmost last.
+    // The records of the shown windows go to the end, bottom window first and the topmost
+    // last; every other record keeps its place among the rest. A layout restored and taken
+    // again is then the layout stored, record for record, and a document saved again
+    // unchanged writes the same bytes.
+    std::vector<WindowKind> stacked;
     for (CMDIChildWnd* child : main->GetMDIChildren()) {
         const WindowKind kind = GetKindOfFrame(child);
-        if (kind == WindowKind::None || free < 0)
-            continue;
-        const int at = m_currentLayout.FindById(kind);
-        if (at < 0 || at > free)
-            continue;
-        std::swap(wins[at], wins[free]);
-        --free;
+        if (kind != WindowKind::None && m_currentLayout.FindById(kind) >= 0 &&
+            std::find(stacked.begin(), stacked.end(), kind) == stacked.end())
+            stacked.insert(stacked.begin(), kind);
     }
+    std::vector<CaaWin>& wins = m_currentLayout.m_wins;
+    const auto shown = [&stacked](const CaaWin& win) {
+        return std::find(stacked.begin(), stacked.end(), win.m_kind) != stacked.end();
+    };
+    const auto firstShown =
+        std::stable_partition(wins.begin(), wins.end(), [&](const CaaWin& win) { return !shown(win); });
+    std::stable_sort(firstShown, wins.end(), [&stacked](const CaaWin& a, const CaaWin& b) {
+        return std::find(stacked.begin(), stacked.end(), a.m_kind) <
+               std::find(stacked.begin(), stacked.end(), b.m_kind);
+    });
+}
+
+void CVexloraDoc::AdoptStoredRecords(const CaaWins& stored, const RECT& source, const RECT& target) {
+    if (stored.m_wins.empty())
+        return;
+    // The stored records in their stored order, each kept until its window is taken again:
+    // a window that stays closed keeps its place, on this screen, for the day it is opened.
+    // A kind the file has no record of keeps the record it has now, after them.
+    std::vector<CaaWin> wins = stored.m_wins;
+    for (CaaWin& win : wins) {
+        if (!IsLayoutWindowKind(win.m_kind))
+            continue;
+        if (!IsEmpty(win.m_rectWindow))
+            win.m_rectWindow = MapLayoutRect(win.m_rectWindow, source, target);
+        if (!IsEmpty(win.m_rectClient))
+            win.m_rectClient = MapLayoutRect(win.m_rectClient, source, target);
+    }
+    for (const CaaWin& win : m_currentLayout.m_wins)
+        if (stored.FindById(win.m_kind) < 0)
+            wins.push_back(win);
+    m_currentLayout.m_wins = std::move(wins);
 }
 
 void CVexloraDoc::CaptureLayout() {
@@ -508,6 +536,7 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
         source = layout.m_wins[clientAt].m_rectClient;
         target = MdiClientOnScreen();
     }
+    AdoptStoredRecords(layout, source, target);
     CWnd* client = main->GetMDIClient();
     // A Movie window comes back with a document that carries a movie: no command opens it,
     // so a movie document brings its own.
@@ -525,6 +554,14 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
         if (!restores(win.m_kind))
             continue;
         auto* frame = dynamic_cast<CMDIChildWnd*>(FindFrameOfKind(win.m_kind));
+        // A window stored closed ends closed. It is not made only to go again: placed on the
+        // way, it would leave its record the place a new window takes instead of the one the
+        // user left it at, which opening it later brings back.
+        if (!win.m_visible) {
+            if (frame)
+                frame->DestroyWindow();
+            continue;
+        }
         if (!frame) {
             CDocTemplate* t = GetTemplateOfKind(win.m_kind);
             frame = t ? dynamic_cast<CMDIChildWnd*>(t->CreateNewFrame(this, nullptr)) : nullptr;
@@ -554,8 +591,6 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
         frame->SetWindowPos(&wndTop, 0, 0, 0, 0, (flags | SWP_NOMOVE | SWP_NOSIZE));
         if (win.m_minimised)
             frame->ShowWindow(SW_SHOWMINIMIZED);
-        if (!win.m_visible)
-            frame->DestroyWindow();
     }
     if (layout.m_tiled) {
         CWnd* held = nullptr;

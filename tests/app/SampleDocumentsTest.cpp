@@ -15,6 +15,7 @@
 #include "engine/document/channels/CjeItemData.h"
 #include "engine/document/parts/CjeTable.h"
 #include "media/CaaDirChooser.h"
+#include "platform/system/Clock.h"
 #include "tests/app/CommandTestSupport.h"
 #include "views/model/CvModelData.h"
 #include "views/model/CvModelVOB.h"
@@ -106,14 +107,35 @@ void ExpectModelLayout(const std::string& path, CjeDoc& engine) {
                 << shown[j]->GetObject()->GetKind();
 }
 
+// The clock a settled test reads.
+DWORD settledNow = 1000;
+
 class SampleDocuments : public CommandTest {
 protected:
+    ~SampleDocuments() override {
+        if (settledClock)
+            SetMillisecondClock(nullptr);
+    }
     CVexloraDoc* Open(const std::string& path) {
         boxAnswers = {IDNO};
         auto* doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(Utf8ToUtf16(path).c_str()));
         boxAnswers.clear();
         return doc;
     }
+    // What the program does before the user's next key, a few seconds on: the waiting
+    // messages, then the idle passes that bring the bars' buttons up to date (the control
+    // panel's once a second). The clock stands still meanwhile, so that what the windows
+    // show does not hang on how fast the machine runs the test.
+    void Settle() {
+        settledClock = true;
+        SetMillisecondClock([] { return settledNow; });
+        settledNow += 5000;
+        AfxPumpWaitingMessages();
+        for (LONG pass = 0; pass < 10 && app.OnIdle(pass); ++pass)
+            AfxPumpWaitingMessages();
+        AfxPumpWaitingMessages();
+    }
+    bool settledClock = false;
 };
 
 TEST_F(SampleDocuments, EachRecordingOpensWithItsReadingsSensorsAndGraph) {
@@ -409,6 +431,44 @@ TEST_F(SampleDocuments, EverySampleOpensWithTheMediaListAndMoviePartAndTheMovieO
                 })) << path;
             }
             app.CloseAllDocuments(true);
+        }
+    }
+}
+
+// Every document the program ships, opened from a folder of the user's as File Open opens it
+// and saved with Save, then opened again and saved, three times over, writes the same bytes
+// each time: a document that nobody changed must not change on disk (its windows' places and
+// their order included), or every save of it shows as a change to whoever keeps it.
+TEST_F(SampleDocuments, EveryShippedDocumentOpenedAndSavedAgainWritesTheSameBytes) {
+    std::vector<fs::path> shipped;
+    for (const char* folder : {"Samples/Data", "Samples/Models", "Samples/Movies", "New"})
+        for (const auto& entry : fs::directory_iterator(DataFolder() + folder))
+            if (entry.path().extension() == ".jsm")
+                shipped.push_back(entry.path());
+    std::sort(shipped.begin(), shipped.end());
+    ASSERT_GE(shipped.size(), 13u);
+    for (const fs::path& source : shipped) {
+        SCOPED_TRACE(source.string());
+        const std::string copy = dir.file(source.filename().string());
+        fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+        std::vector<Bytes> saves;
+        for (int round = 0; round < 3; ++round) {
+            messages.clear();
+            CVexloraDoc* doc = Open(copy);
+            ASSERT_NE(doc, nullptr);
+            ASSERT_EQ(Utf16ToUtf8(doc->GetPathName()), copy);
+            Settle();
+            Command(ID_FILE_SAVE);
+            EXPECT_TRUE(messages.empty()) << Utf16ToUtf8(messages.front());
+            saves.push_back(ReadBytes(copy));
+            app.CloseAllDocuments(true);
+        }
+        for (std::size_t i = 1; i < saves.size(); ++i) {
+            const Bytes& before = saves[i - 1];
+            const Bytes& after = saves[i];
+            const auto differs = std::mismatch(before.begin(), before.end(), after.begin(), after.end());
+            EXPECT_TRUE(before == after) << "save " << i + 1 << " differs from save " << i << " at byte "
+                                         << (differs.first - before.begin()) << " of " << before.size();
         }
     }
 }
