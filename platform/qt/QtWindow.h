@@ -284,6 +284,10 @@ bool OnUserInterfaceThread();
 // refused; messages it posts, sends or boxes it shows are handed to the user-interface
 // thread.
 bool MayUseWindows();
+// True while this thread paints a window (a toolkit paint of ours, or a WM_PAINT): the
+// toolkit's painting cannot be entered again, and nothing may take a window's surface or the
+// window away under it, so no events are served until the paint is over.
+bool PaintingOnThisThread();
 // Makes sure the Qt application object exists (created with an empty command line when the
 // program did not make one).
 void EnsureApplication();

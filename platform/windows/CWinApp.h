@@ -170,7 +170,7 @@ BOOL AfxPumpWaitingMessages();
 // command on a thread of its own): paints and runs the timers, takes no user input, and
 // shows the wait cursor once `elapsedMs` passed a quarter of a second. Answers the
 // milliseconds spent in a loop of the user's meanwhile (a box that what runs elsewhere asked
-// the user). Does nothing off the user-interface thread.
+// the user). Does nothing off the user-interface thread, nor inside a paint.
 DWORD AfxServeWhileWaiting(DWORD elapsedMs);
 // Whether the user-interface thread is serving a wait now (AfxServeWhileWaiting): what would
 // free windows under the waiting caller waits for the wait's end.

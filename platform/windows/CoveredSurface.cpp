@@ -81,7 +81,9 @@ private:
     }
 
     void Release() {
-        if (m_released || !m_under->updatesEnabled())
+        // Not under a paint (an event served from inside one): the toolkit may be drawing into
+        // this very surface. The next look at the windows releases it.
+        if (m_released || !m_under->updatesEnabled() || PaintingOnThisThread())
             return;
         QBackingStore* store = m_under->backingStore();
         if (!store)

@@ -1110,7 +1110,10 @@ constexpr DWORD kUserLoopMs = 100;
 } // namespace
 
 DWORD AfxServeWhileWaiting(DWORD elapsedMs) {
-    if (!OnUserInterfaceThread())
+    // A wait that began inside a paint (long drawing runs the engine's tick, which polls the
+    // driver) only waits: events served there would paint again inside the paint, or let a
+    // window covered by a modal one give up the surface the paint is drawing into.
+    if (!OnUserInterfaceThread() || PaintingOnThisThread())
         return 0;
     if (!t_waitCursor && elapsedMs >= kWaitCursorAfterMs) {
         if (CWinApp* app = AfxGetApp()) {

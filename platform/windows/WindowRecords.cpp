@@ -320,7 +320,23 @@ bool PlatformWidget::event(QEvent* event) {
     return true;
 }
 
+namespace {
+// How deep this thread is in painting: a toolkit paint of one of our windows, or a WM_PAINT.
+thread_local int t_paintDepth = 0;
+struct PaintDepth {
+    PaintDepth() { ++t_paintDepth; }
+    ~PaintDepth() { --t_paintDepth; }
+    PaintDepth(const PaintDepth&) = delete;
+    PaintDepth& operator=(const PaintDepth&) = delete;
+};
+} // namespace
+
+bool PaintingOnThisThread() {
+    return t_paintDepth > 0;
+}
+
 void PlatformWidget::paintEvent(QPaintEvent* event) {
+    const PaintDepth depth;
     WindowRecord* record = RecordOfWidgetExact(this);
     if (!record)
         return;
@@ -614,7 +630,10 @@ void PaintNow(WindowRecord& record) {
     record.validatedInPaint = false;
     const QRegion area = record.invalid;
     const auto began = std::chrono::steady_clock::now();
-    Deliver(record, WM_PAINT, 0, 0);
+    {
+        const PaintDepth depth;
+        Deliver(record, WM_PAINT, 0, 0);
+    }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
     // A handler that never validated would be asked again and again, and so would one that
     // invalidates on every paint; what they left is shown. A handler that validated and then

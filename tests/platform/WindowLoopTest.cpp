@@ -252,3 +252,48 @@ TEST(WindowPaint, PaintAndClientDCsDrawIntoTheWindowsPicture) {
     EXPECT_EQ(QColor(shot.pixel(35, 5)), QColor(0, 0, 220));
     w.DestroyWindow();
 }
+
+namespace {
+
+// A window whose paint waits as for a driver's answer (long drawing ticks the engine, which
+// polls the driver), with the serving of the wait in between.
+class WaitingPaintWnd : public CWnd {
+public:
+    std::vector<std::string> log;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PAINT) {
+            CPaintDC dc(this);
+            log.push_back("paint");
+            AfxServeWhileWaiting(500);
+            AfxEndWaiting();
+            log.push_back("painted");
+            return 0;
+        }
+        if (message == WM_USER + 2) {
+            log.push_back("posted");
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+// A wait inside a paint serves nothing: a message waiting meanwhile (or the toolkit's own
+// paint and expose events) would run inside the paint, where a window covered by a modal one
+// could give up the very surface being drawn into. It comes once the paint is over.
+TEST(MessageLoop, AWaitInsideAPaintServesNothingUntilThePaintIsOver) {
+    EnsureTestApplication();
+    WaitingPaintWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, u"", WS_OVERLAPPED, 0, 0, 40, 30, nullptr, 0));
+    w.ShowWindow(SW_SHOW);
+    AfxPumpWaitingMessages();
+    w.log.clear();
+    ASSERT_TRUE(w.PostMessage(WM_USER + 2));
+    w.Invalidate();
+    w.UpdateWindow();
+    EXPECT_EQ(w.log, (std::vector<std::string>{"paint", "painted"}));
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(w.log, (std::vector<std::string>{"paint", "painted", "posted"}));
+    w.DestroyWindow();
+}
