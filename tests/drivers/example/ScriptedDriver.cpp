@@ -90,31 +90,24 @@ void HangIfAsked(std::int32_t code) {
 }
 
 // The command in which to call the program's window services, the window to call them on
-// (null: the main window) and where their answers go (null: the standard error). Set by the
-// script, or from the environment at loading; used once.
+// and where their answers go. Set by the script; used once.
 struct WindowCalls {
     std::int32_t code = 0;
     CWnd* window = nullptr;
     WindowServiceAnswers* answers = nullptr;
 };
-WindowCalls g_windowCalls = [] {
-    WindowCalls calls;
-    if (const char* text = std::getenv(kScriptedWindowsVariable))
-        calls.code = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
-    return calls;
-}();
+WindowCalls g_windowCalls;
 
 // What a driver written for one thread does in its own wait loop or dialog: it runs the
 // message loop, makes windows, hides, destroys and times the program's window, posts and
 // sends it messages, quits, and asks the user.
 void CallWindowsIfAsked(std::int32_t code) {
-    if (g_windowCalls.code != code)
+    if (g_windowCalls.code != code || !g_windowCalls.answers)
         return;
     const WindowCalls calls = g_windowCalls;
     g_windowCalls = WindowCalls();
-    WindowServiceAnswers own;
-    WindowServiceAnswers& a = calls.answers ? *calls.answers : own;
-    CWnd* window = calls.window ? calls.window : AfxGetMainWnd();
+    WindowServiceAnswers& a = *calls.answers;
+    CWnd* window = calls.window;
 
     a.pumped = AfxPumpWaitingMessages();
     int passes = 0;
@@ -142,10 +135,6 @@ void CallWindowsIfAsked(std::int32_t code) {
         a.sent = static_cast<std::int32_t>(window->SendMessage(WM_NULL, 3, 4));
     }
     a.box = MessageBoxW(nullptr, kScriptedBoxText, u"", MB_OKCANCEL | MB_ICONQUESTION);
-    if (!calls.answers)
-        std::fprintf(stderr, "%s %d %d %d %d %d %d %d %d %d %d %d %d %d\n", kScriptedWindowsText, a.pumped,
-                     a.looped, a.windowMade, a.dialog, a.shown, a.destroyed, a.timer, a.threadTimer, a.killed,
-                     a.quit, a.posted, a.sent, a.box);
     __atomic_store_n(&a.done, 1, __ATOMIC_RELEASE);
 }
 

@@ -56,12 +56,8 @@ inline constexpr const char* kScriptedHangVariable = "UPEX_SCRIPTED_DRIVER_HANG"
 // success at every call: 104 (its type at every index), 105 (a new port at every index) and
 // 118 (a full reading at every timed read).
 inline constexpr const char* kScriptedFloodVariable = "UPEX_SCRIPTED_DRIVER_FLOOD";
-// "<command>" (115 or 118): the first such command of a driver started in a program calls the
-// window services on the program's main window, shows a box with kScriptedBoxText, and writes
-// kScriptedWindowsText and the answers (WindowServiceAnswers' order) to the standard error.
-inline constexpr const char* kScriptedWindowsVariable = "UPEX_SCRIPTED_DRIVER_WINDOWS";
+// The text of the box the scripted driver asks for with kCallWindows.
 inline constexpr const char16_t* kScriptedBoxText = u"The scripted driver asks from its own thread.";
-inline constexpr const char* kScriptedWindowsText = "scripted driver window services:";
 // Set, the driver writes kScriptedStaticsEndText to the standard error when its static objects
 // are destroyed (at the end of the process or an unloading).
 inline constexpr const char* kScriptedStaticsEndVariable = "UPEX_SCRIPTED_DRIVER_TELL_END";
