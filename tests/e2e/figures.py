@@ -18,6 +18,12 @@ taken from the program's arithmetic.
       The share of the channel's points, placed on its own scale against pane 0's x channel
       as the Graph places a channel's points, at which the picture shows ink: near 1 for a
       channel the Graph draws, near 0 for one it does not. Prints the share.
+  figures.py rows <dump> <picture> <text>
+      The Graph draws exactly the rows a Table search for the text leaves: the rows in which
+      a channel's value, written with the channel's decimals, holds the text. Each of their
+      points on pane 0's left and right channels shows a trace's colour, and no point of
+      another row does (away from the found rows' stretch of x, where their line runs).
+      Prints the found rows' items.
   figures.py outside <without.png> <with.png>
       Nothing changed around the plot area (the axis numbers and titles): prints the count of
       changed pixels there and exits 1 when there are any.
@@ -262,6 +268,59 @@ def check_trace(dump_path, picture_path, symbol):
     return [] if points else [f"{symbol} has no point inside its range"]
 
 
+def check_rows(dump_path, picture_path, text):
+    dump = read_dump(dump_path)
+    picture = Picture(picture_path)
+    geometry = axes(picture)
+    graph = dump["graph"]
+    channels = dump["channels"]
+    found = [item for item in range(dump["items"])
+             if any(c["values"][item] is not None and text in f"{c['values'][item]:.{c['decimals']}f}"
+                    for c in channels.values() if item < len(c["values"]))]
+    print(" ".join(str(item) for item in found))
+    if not found:
+        return [f"no row holds {text}"]
+    xs = channels[graph["x"]]["values"]
+    x_low, x_high = dump["scales"][graph["x"]]
+    width, height = geometry["right"] - geometry["left"], geometry["bottom"] - geometry["top"]
+
+    def place(item, symbol):
+        x, y = xs[item], channels[symbol]["values"][item]
+        y_low, y_high = dump["scales"][symbol]
+        if x is None or y is None or not (x_low <= x <= x_high and y_low <= y <= y_high):
+            return None
+        return (round(geometry["left"] + (x - x_low) * width / (x_high - x_low)),
+                round(geometry["bottom"] - (y - y_low) * height / (y_high - y_low)))
+
+    def inked(point):
+        # The traces are drawn in their channels' colours, where axes, grid and numbers are
+        # grey or black: a point on the x axis's line is told from the line by its colour.
+        px, py = point
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                r, g, b = picture.pixel(px + dx, py + dy)
+                if max(r, g, b) - min(r, g, b) >= 80:
+                    return True
+        return False
+
+    failures = []
+    spots = [place(item, graph["x"]) for item in found]
+    stretch = (min(p[0] for p in spots if p) - 6, max(p[0] for p in spots if p) + 6) if any(spots) else (0, -1)
+    for symbol in (graph["left"], graph["right"]):
+        if not symbol or symbol not in channels:
+            continue
+        for item in range(dump["items"]):
+            point = place(item, symbol)
+            if point is None:
+                continue
+            if item in found:
+                if not inked(point):
+                    failures.append(f"{symbol}: the found row {item} is not drawn at {point}")
+            elif not (stretch[0] <= point[0] <= stretch[1]) and inked(point):
+                failures.append(f"{symbol}: row {item}, not found, is drawn at {point}")
+    return failures[:8]
+
+
 def check_outside(without_path, with_path):
     without, shown = Picture(without_path), Picture(with_path)
     geometry = axes(without)
@@ -288,6 +347,8 @@ def main(argv):
         failures = check_tangent(*argv[2:])
     elif len(argv) == 5 and argv[1] == "trace":
         failures = check_trace(*argv[2:])
+    elif len(argv) == 5 and argv[1] == "rows":
+        failures = check_rows(*argv[2:])
     elif len(argv) == 4 and argv[1] == "outside":
         failures = check_outside(*argv[2:])
     else:

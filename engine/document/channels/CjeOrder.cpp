@@ -484,9 +484,7 @@ int CjeOrder::FirstReaching(double x) const {
     auto* real = dynamic_cast<CjeChannelReal*>(m_channel);
     // Every item in its own place: a block of the store whose values all fall short of x
     // (or that holds none) has no position to stop at.
-    if (real && count > 0 &&
-        (m_implicit || (m_identity && m_visibleItems.size() == m_sortedItems.size() && items[0] == 0 &&
-                        items[count - 1] == count - 1))) {
+    if (real && count > 0 && IsIdentity()) {
         constexpr int kBlock = static_cast<int>(CjeBlockExtremes::kBlock);
         const std::vector<CjeValueSpan>& spans = real->GetBlockExtremes();
         for (int start = 0; start < count; start += kBlock) {

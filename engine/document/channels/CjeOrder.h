@@ -44,7 +44,11 @@ public:
 
     bool IsValid() const { return m_valid; }
     bool IsAscending() const { return m_ascending; }
-    bool IsIdentity() const { return m_implicit || m_identity; }
+    // Position and item are one: the items stand in their own places and the Table hides
+    // none of them. A hidden row moves every visible item after it to an earlier position.
+    bool IsIdentity() const {
+        return m_implicit || (m_identity && m_visibleItems.size() == m_sortedItems.size());
+    }
     // True while the order is held as a count without arrays.
     bool IsImplicit() const { return m_implicit; }
     int GetVisibleCount() const { return m_implicit ? m_count : static_cast<int>(m_visibleItems.size()); }

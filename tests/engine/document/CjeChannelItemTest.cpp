@@ -133,6 +133,12 @@ TEST_F(ItemChannel, ItsOrderFollowsTheShownDirectionAndTheHiddenRows) {
         CjeOrder& order = items->GetValidOrder();
         EXPECT_EQ(order.GetSortedItems(), c.sorted);
         EXPECT_EQ(order.GetVisibleItems(), c.visible);
+        // Position for item only where every item stands in its own place.
+        const bool identity = c.visible == std::vector<std::int32_t>{0, 1, 2, 3, 4};
+        EXPECT_EQ(order.IsIdentity(), identity);
+        for (int p = 0; p < order.GetVisibleCount(); ++p) {
+            EXPECT_EQ(order.ItemAtPosition(p), c.visible[static_cast<std::size_t>(p)]) << p;
+        }
     }
 }
 

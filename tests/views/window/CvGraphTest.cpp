@@ -5,6 +5,7 @@
 #include "core/CxxSentinel.h"
 #include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/channels/CjeItemData.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "framework/CaaApp.h"
 #include "platform/windows/CPaintDC.h"
@@ -53,6 +54,50 @@ TEST_F(CvGraphTest, PaintsTheDocumentsChannelsInTheirColours) {
     EXPECT_GT(CountColoured(stacked, top, 0xFF0000), 20);
     EXPECT_EQ(CountColoured(stacked, top, 0x0000FF), 0);
     EXPECT_GT(CountColoured(stacked, bottom, 0x0000FF), 20);
+}
+
+// The rows a search leaves in the Table are the points the Graph draws: with rows hidden the
+// order of a time that only grows is no longer item for position, and the Graph must not
+// draw the first items in the places of the rows it shows.
+TEST_F(CvGraphTest, WithRowsHiddenTheGraphDrawsExactlyTheRowsTheTableShows) {
+    Params().joinPoints = true;
+    // The item channel keeps the rows the Table shows and hides.
+    CjeSOBCreator previous;
+    CjeRegisterSOBKind(
+        2, [] { return new CjeChannelItem; }, &previous);
+    CjeChannel* rows = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(2));
+    CjeRegisterSOBKind(2, previous);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(engine().GetSys()->GetItemChannel(), rows);
+    rows->SetItemCount(kItems);
+    CjeItemData& data = dynamic_cast<CjeItemDataOwner&>(*rows).GetItemData();
+    ASSERT_EQ(data.items.Count(), kItems);
+    const std::vector<int> shown = {14, 15, 16, 17, 18, 19};
+    for (int i = 0; i < kItems; ++i)
+        data.items.items[static_cast<std::size_t>(i)].Set(
+            CjeTableItem::kHidden, std::find(shown.begin(), shown.end(), i) == shown.end());
+    engine().UpdateAllViews(CjeHintNote{CjeHint::TableRows});
+    Repaint();
+    const auto bits = Screen();
+    const RECT plot = view->Graph().Pane(0).PlotRect();
+    // A is 4 t: its points, worked out here, and the line between them.
+    auto redNear = [&](POINT p, int reach) {
+        RECT r{std::max(p.x - reach, plot.left), std::max(p.y - reach, plot.top),
+               std::min(p.x + reach + 1, plot.right), std::min(p.y + reach + 1, plot.bottom)};
+        return CountColoured(bits, r, 0xFF0000) > 0;
+    };
+    for (int item : shown) {
+        EXPECT_TRUE(redNear(PointOf(0, item, 4.0 * item), 1)) << "the point of row " << item;
+        if (item != shown.back()) {
+            EXPECT_TRUE(redNear(PointOf(0, item + 0.5, 4.0 * item + 2), 1)) << "the line after row " << item;
+        }
+    }
+    // Nothing of A outside the rows shown: not at the first items, not anywhere else.
+    const int from = PointOf(0, shown.front(), 0).x - 4, to = PointOf(0, shown.back(), 0).x + 4;
+    EXPECT_EQ(CountColoured(bits, RECT{plot.left + 1, plot.top + 1, from, plot.bottom - 1}, 0xFF0000), 0);
+    EXPECT_EQ(CountColoured(bits, RECT{to, plot.top + 1, plot.right - 1, plot.bottom - 1}, 0xFF0000), 0);
+    for (int item = 0; item < 6; ++item)
+        EXPECT_FALSE(redNear(PointOf(0, item, 4.0 * item), 2)) << "a point drawn for hidden row " << item;
 }
 
 TEST_F(CvGraphTest, RecordedItemsWidenThePendingRangeAndAFlushDrawsOnlyThem) {
