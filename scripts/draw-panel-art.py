@@ -213,16 +213,21 @@ def join_style(kind):
 
 
 def panes(kind):
-    """Pane layouts 0-3: one pane, two stacked, two side by side, four."""
+    """Pane layouts 0-3 as the Graph lays them out: one pane, two stacked, three stacked,
+    two side by side."""
     w, h = 32, 24
     p = canvas(w, h, WHITE)
     rect(p, 0, 0, w, 1, BLACK)
     rect(p, 0, h - 1, w, h, BLACK)
     rect(p, 0, 0, 1, h, BLACK)
     rect(p, w - 1, 0, w, h, BLACK)
-    if kind in (1, 3):
+    if kind == 1:
         rect(p, 0, h // 2, w, h // 2 + 1, BLACK)
-    if kind in (2, 3):
+    if kind == 2:
+        for k in (1, 2):
+            y = k * (h - 1) // 3
+            rect(p, 0, y, w, y + 1, BLACK)
+    if kind == 3:
         rect(p, w // 2, 0, w // 2 + 1, h, BLACK)
     return p
 

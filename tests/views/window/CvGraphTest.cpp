@@ -2,6 +2,7 @@
 // hints while a logger runs, and its commands.
 #include "tests/views/window/GraphViewFixture.h"
 
+#include "core/CxxBitmap.h"
 #include "core/CxxSentinel.h"
 #include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/channels/CjeChannelReal.h"
@@ -11,6 +12,7 @@
 #include "platform/windows/CPaintDC.h"
 #include "views/window/CvGraphSource.h"
 #include "platform/windows/CCmdUI.h"
+#include "resources/resource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +100,84 @@ TEST_F(CvGraphTest, WithRowsHiddenTheGraphDrawsExactlyTheRowsTheTableShows) {
     EXPECT_EQ(CountColoured(bits, RECT{to, plot.top + 1, plot.right - 1, plot.bottom - 1}, 0xFF0000), 0);
     for (int item = 0; item < 6; ++item)
         EXPECT_FALSE(redNear(PointOf(0, item, 4.0 * item), 2)) << "a point drawn for hidden row " << item;
+}
+
+// The Graph dialog shows each pane layout by its picture: the picture's panes, found in its
+// pixels, must be the panes the Graph lays out for that layout, in number and in place.
+TEST_F(CvGraphTest, EachPanesPictureShowsThePanesOfItsLayout) {
+    struct Box {
+        double x, y; // centre, as a share of the whole
+    };
+    const UINT pictures[] = {IDB_PANES_0, IDB_PANES_1, IDB_PANES_2, IDB_PANES_3};
+    for (int layout = 0; layout < 4; ++layout) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout);
+        Params().paneLayout = layout;
+        Hint({CjeHint::AxisChannelChanged});
+        ASSERT_TRUE(view->EnsureLayout());
+        const RECT all = view->Graph().GetPanesRect();
+        std::vector<Box> panes;
+        for (int i = 0; i < view->Graph().GetPaneCount(); ++i) {
+            const RECT r = view->Graph().Pane(i).PlotRect();
+            panes.push_back({((r.left + r.right) / 2.0 - all.left) / (all.right - all.left),
+                             ((r.top + r.bottom) / 2.0 - all.top) / (all.bottom - all.top)});
+        }
+
+        CxxBitmap picture;
+        ASSERT_TRUE(picture.LoadDibResource(pictures[layout]));
+        BITMAP info{};
+        picture.GetBitmap(&info);
+        CDC source;
+        source.CreateCompatibleDC(nullptr);
+        CBitmap* old = source.SelectObject(&picture);
+        const int w = info.bmWidth, h = info.bmHeight;
+        // The frame and the lines between panes are dark; each pane is a light region
+        // inside the frame, found by filling from every light pixel not yet taken.
+        std::vector<int> region(static_cast<std::size_t>(w * h), -1);
+        auto light = [&](int x, int y) {
+            const COLORREF c = source.GetPixel(x, y);
+            return GetRValue(c) + GetGValue(c) + GetBValue(c) > 3 * 128;
+        };
+        std::vector<Box> drawn;
+        for (int y = 1; y < h - 1; ++y)
+            for (int x = 1; x < w - 1; ++x) {
+                if (region[static_cast<std::size_t>(y * w + x)] >= 0 || !light(x, y))
+                    continue;
+                const int id = static_cast<int>(drawn.size());
+                int left = x, right = x, top = y, bottom = y;
+                std::vector<POINT> todo{{x, y}};
+                region[static_cast<std::size_t>(y * w + x)] = id;
+                while (!todo.empty()) {
+                    const POINT p = todo.back();
+                    todo.pop_back();
+                    left = std::min<int>(left, p.x), right = std::max<int>(right, p.x);
+                    top = std::min<int>(top, p.y), bottom = std::max<int>(bottom, p.y);
+                    for (const POINT n : {POINT{p.x + 1, p.y}, POINT{p.x - 1, p.y}, POINT{p.x, p.y + 1},
+                                          POINT{p.x, p.y - 1}}) {
+                        if (n.x < 1 || n.y < 1 || n.x >= w - 1 || n.y >= h - 1)
+                            continue;
+                        int& r = region[static_cast<std::size_t>(n.y * w + n.x)];
+                        if (r < 0 && light(n.x, n.y)) {
+                            r = id;
+                            todo.push_back(n);
+                        }
+                    }
+                }
+                drawn.push_back(
+                    {((left + right + 1) / 2.0 - 1) / (w - 2), ((top + bottom + 1) / 2.0 - 1) / (h - 2)});
+            }
+        source.SelectObject(old);
+
+        ASSERT_EQ(drawn.size(), panes.size()) << "panes in the picture";
+        const auto byPlace = [](const Box& a, const Box& b) {
+            return std::lround(a.y * 8) != std::lround(b.y * 8) ? a.y < b.y : a.x < b.x;
+        };
+        std::sort(panes.begin(), panes.end(), byPlace);
+        std::sort(drawn.begin(), drawn.end(), byPlace);
+        for (std::size_t i = 0; i < panes.size(); ++i) {
+            EXPECT_NEAR(drawn[i].x, panes[i].x, 0.15) << "pane " << i << " across";
+            EXPECT_NEAR(drawn[i].y, panes[i].y, 0.15) << "pane " << i << " down";
+        }
+    }
 }
 
 TEST_F(CvGraphTest, RecordedItemsWidenThePendingRangeAndAFlushDrawsOnlyThem) {
