@@ -202,8 +202,11 @@ bool CtChartAxis::OnMouseMove() {
         axis ? axis->PixelToValue(axis->GetSide() == CdwChartAxis::kItem ? at.point.x : at.point.y)
              : kMissingValue;
     if (scale && IsChartValue(pressed) && IsChartValue(value)) {
+        // The value under the pointer is read on the scale as the last move left it: the
+        // pressed value is carried to the pointer from there, so it stays under the pointer
+        // whatever the number of moves.
         const bool changed = m_down.hit.axisAnswer == 9 ? scale->Shift(pressed, value)
-                                                        : scale->Zoom(axis->Origin(), value, pressed);
+                                                        : scale->Zoom(axis->Origin(), pressed, value);
         if (changed)
             if (CjeDoc* doc = Doc())
                 doc->UpdateAllViews(nullptr, CjeHint::ChartPosition);

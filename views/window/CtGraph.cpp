@@ -196,12 +196,16 @@ bool CtGraphAxis::Drag(const CtGraphPos& at) {
                         others.push_back(channel);
         }
     }
+    // The value under the pointer is read on the scale the last move left, so each move
+    // carries the grabbed value from there to the pointer: the stretch takes the factor
+    // (anchor - origin) / (value - origin), and the grabbed value stays under the pointer
+    // however many moves the drag is made of.
     CjeScale& scale = grabbed->GetScale();
     bool changed = false;
     for (CjeChannel* other : others)
-        changed |= stretch ? other->GetScale().ZoomBetween(scale, origin, value, anchor)
+        changed |= stretch ? other->GetScale().ZoomBetween(scale, origin, anchor, value)
                            : other->GetScale().ShiftBetween(scale, anchor, value);
-    changed |= stretch ? scale.Zoom(origin, value, anchor) : scale.Shift(anchor, value);
+    changed |= stretch ? scale.Zoom(origin, anchor, value) : scale.Shift(anchor, value);
     if (changed) {
         doc->UpdateAllViews(view, CjeHint::ScalesChanged, grabbed);
         // The next point is judged on the scales as they are now.

@@ -49,7 +49,8 @@ public:
     // --- tools: false, with nothing changed, for degenerate input ---
     // Moves the shown range by a - b.
     bool Shift(double a, double b);
-    // Scales the shown range about the centre a so that the point c lands on b.
+    // Scales the shown range about the centre a by (b - a) / (c - a): the value b comes to
+    // stand where c stood, as a drag that grabbed b and holds it under the pointer at c.
     bool Zoom(double a, double b, double c);
     // The same with the points given on another scale's shown range.
     bool ShiftBetween(const CjeScale& other, double a, double b);

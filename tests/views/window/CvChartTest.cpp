@@ -166,18 +166,25 @@ TEST_F(CvChartTest, DraggingTheLeftAxisNumbersStretchesAboutTheOriginOfTheFormat
         const CdwChartAxis& left = view->Vertical().LeftAxis();
         const int x = left.GetLine() - 2;
         const int y = left.ValueToPixel(20);
+        const double pressed = left.PixelToValue(y);
         Forget();
         Press(POINT{x, y});
         Drag(POINT{x, y});
         EXPECT_EQ(Count(CjeHint::ChartPosition), 0) << "an unchanged point sends nothing";
-        Drag(POINT{x, y - 30});
+        // Each move is read on the scale the last one left: the pressed value follows the
+        // pointer, move after move.
+        for (int move = 1; move <= 15; ++move) {
+            Drag(POINT{x, y - 2 * move});
+            ASSERT_LE(std::abs(left.ValueToPixel(pressed) - (y - 2 * move)), 1) << "move " << move;
+        }
         Release(POINT{x, y - 30});
         EXPECT_GE(Count(CjeHint::ChartPosition), 1);
         const CjeMinMaxReal& shown = Params().scaleA.GetShownRange();
         const double origin = format == ChartFormat::OneAxisFromZero ? 0.0 : -10.0;
-        // The origin keeps its place on the axis; the scale stretched away from it.
+        // The origin keeps its place on the axis; the value pulled away from it packs the
+        // scale towards it.
         EXPECT_NEAR((origin - shown.min) / (shown.max - shown.min), (origin + 10) / 40.0, 1e-6);
-        EXPECT_GT(shown.max - shown.min, 40.0);
+        EXPECT_LT(shown.max - shown.min, 40.0);
     }
 }
 

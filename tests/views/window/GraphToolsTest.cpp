@@ -212,6 +212,57 @@ TEST_F(GraphToolsTest, DraggingTheLeftNumbersStretchesOneChannelWithCtrlAndEvery
     }
 }
 
+// A stretch is read again at every move on the scale the last move left: the grabbed
+// value has to stay under the pointer however many moves the drag is made of, and a channel
+// that stretches with it keeps its own value there too.
+TEST_F(GraphToolsTest, AStretchOfManySmallMovesKeepsTheGrabbedValueUnderThePointer) {
+    struct Case {
+        const char* name;
+        UINT keys;
+        int moves;
+        int step;
+    } cases[] = {{"Ctrl, 30 moves of 2 px down", MK_CONTROL, 30, 2},
+                 {"Ctrl, one move of 60 px down", MK_CONTROL, 1, 60},
+                 {"no keys, 20 moves of 3 px down", 0, 20, 3},
+                 {"no keys, 25 moves of 2 px up", 0, 25, -2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chA->GetScale().SetRange(CjeMinMaxReal(-20, 110));
+        chB->GetScale().SetRange(CjeMinMaxReal(0, 100));
+        Hint({CjeHint::AxisChannelChanged});
+        const CdwAxis& axis = Pane().LeftAxis();
+        const POINT press{LeftNumbers().x, axis.ValueToPixelIn(50, -20, 110)};
+        const double grabbed = axis.ValueAtPixel(press.x, press.y);
+        ASSERT_NEAR(grabbed, 50, 1);
+        const double origin = axis.GetStretchOrigin(axis.GetChannel());
+        const int originPixel = axis.ValueToPixelIn(origin, -20, 110);
+        // B's value level with the press, on its own range.
+        const double grabbedB = 100 * (grabbed + 20) / 130;
+        Send(WM_LBUTTONDOWN, MK_LBUTTON | c.keys, press);
+        POINT at = press;
+        for (int move = 1; move <= c.moves; ++move) {
+            at.y += c.step;
+            Send(WM_MOUSEMOVE, MK_LBUTTON | c.keys, at);
+            const CjeMinMaxReal a = chA->GetScale().GetShownRange();
+            ASSERT_LE(std::abs(Pane().LeftAxis().ValueToPixelIn(grabbed, a.min, a.max) - at.y), 1)
+                << "move " << move << ": A shows " << a.min << " to " << a.max;
+        }
+        Send(WM_LBUTTONUP, c.keys, at);
+        const CjeMinMaxReal a = chA->GetScale().GetShownRange();
+        const CjeMinMaxReal b = chB->GetScale().GetShownRange();
+        EXPECT_LE(std::abs(Pane().LeftAxis().ValueToPixelIn(origin, a.min, a.max) - originPixel), 1)
+            << "the stretch origin keeps its place";
+        EXPECT_EQ(a.max - a.min > 130, c.step > 0) << "a value pulled towards the origin spreads the axis";
+        if (c.keys == MK_CONTROL) {
+            EXPECT_EQ(b.min, 0);
+            EXPECT_EQ(b.max, 100);
+        } else {
+            EXPECT_LE(std::abs(Pane().LeftAxis().ValueToPixelIn(grabbedB, b.min, b.max) - at.y), 1)
+                << "B shows " << b.min << " to " << b.max;
+        }
+    }
+}
+
 TEST_F(GraphToolsTest, TheRightBandOpensTheRightSlotsMenuAndATextChannelIsRefused) {
     Params().format = ChartFormat::OneAxis;
     Hint({CjeHint::AxisChannelChanged});
