@@ -18,6 +18,14 @@
 
 // --- mouse tools ----------------------------------------------------------------------------
 
+namespace {
+
+// A zone rectangle whose height is below this share of the left axis is taken as drawn
+// along the x axis: a few pixels of a hand that meant a straight drag.
+constexpr double kFlatZoneShare = 0.01;
+
+} // namespace
+
 void CjeCursor::Release() {
     if (toolMode != kToolZoom && toolMode != kToolZone)
         return;
@@ -56,7 +64,14 @@ void CjeCursor::Release() {
                 params->zoomView = true;
             Send(CjeHint::ZoomSet);
         } else {
-            channels.SetLimitsFromItems3(x, left, right, at.anchorItem, at.anchorValue, at.item, at.y);
+            // A rectangle without height (a drag along the x axis) marks a zone of x alone:
+            // its y channels keep every value rather than the one the drag ran along.
+            const CjeMinMaxReal& shown = left->GetScale().GetShownRange();
+            const bool flat =
+                std::fabs(at.y - at.anchorValue) < std::fabs(shown.max - shown.min) * kFlatZoneShare ||
+                IsMissing(at.y) || IsMissing(at.anchorValue);
+            sys->SetDrawnZone(x, flat ? nullptr : left, flat ? nullptr : right, at.anchorItem, at.anchorValue,
+                              at.item, at.y);
             Send(CjeHint::ZoneSet);
         }
     }

@@ -375,7 +375,11 @@ bool CtGraphCursor::OnLButtonDown() {
         if (BuildPosition(at, position))
             cursor->MoveToPoint(true, &position);
         cursor->Release();
-        ReleaseCapture();
+        // A press that set the first corner keeps the mouse: a drag from it ends the
+        // rectangle where the button comes up, the rectangle the user drew. A plain click
+        // lets go at the release and the next click sets the second corner.
+        if (!(cursor->toolMode == mode && cursor->position.rectStarted))
+            ReleaseCapture();
     } else if (mode == kToolFree) {
         const bool near = m_captionPlaced && (std::abs(at.point.x - m_lastCaptionPoint.x) <= 2 ||
                                               std::abs(at.point.y - m_lastCaptionPoint.y) <= 2);

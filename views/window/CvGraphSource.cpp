@@ -67,6 +67,7 @@ public:
 
     // The scale's figures as the engine holds them now.
     void CopyScale(bool zoneSet) {
+        m_zone = zoneSet;
         CjeScale& s = m_channel->GetScale();
         m_scale.shownMin = s.GetShownRange().min;
         m_scale.shownMax = s.GetShownRange().max;
@@ -77,7 +78,8 @@ public:
             m_scale.ticks[i] = ticks.values[static_cast<std::size_t>(i)];
         m_scale.firstLabelled = ticks.firstLabel;
         m_scale.labelStep = ticks.ticksPerLabel > 0 ? ticks.ticksPerLabel : 1;
-        m_scale.zoneSet = zoneSet;
+        // Only the channels the zone was drawn on narrow its band.
+        m_scale.zoneSet = zoneSet && s.HasItemRange();
         m_scale.zoneMin = s.GetValueLimits().min;
         m_scale.zoneMax = s.GetValueLimits().max;
     }
@@ -152,7 +154,7 @@ public:
     CdwScale& GetScale() override { return m_scale; }
     void UpdateScaleFigures() override {
         m_channel->GetScale().Recompute();
-        CopyScale(m_scale.zoneSet);
+        CopyScale(m_zone);
     }
     CxxTString FormatTick(double tick) const override {
         CxxTString text;
@@ -172,6 +174,7 @@ private:
     CjeChannelReal* m_real;
     bool m_itemNumbers;
     CdwScale m_scale;
+    bool m_zone = false; // the document's zone flag as the scale was last copied
     OrderAdapter m_order;
     LineAdapter m_lines[3];
 };

@@ -376,11 +376,15 @@ void CjeScale::SetZoomFromItems(CjeChannel* xChannel, CjeChannel* reference, int
     SetZoomRangeUnclamped(range);
 }
 
-void CjeScale::SetLimitsFromItems(CjeChannel* itemChannel, CjeChannel* valueChannel, int itemA, double valueA,
-                                  int itemB, double valueB) {
+void CjeScale::ClearLimits() {
     m_hasItemRange = false;
     m_itemRange = CjeMinMaxNum(-2147483647, 2147483647);
     m_limits.Set(-DBL_MAX, DBL_MAX);
+}
+
+void CjeScale::SetLimitsFromItems(CjeChannel* itemChannel, CjeChannel* valueChannel, int itemA, double valueA,
+                                  int itemB, double valueB) {
+    ClearLimits();
     CjeMinMaxReal limits;
     bool onItemChannel = false;
     if (RangeFromItems(limits, itemChannel, valueChannel, itemA, valueA, itemB, valueB, &onItemChannel)) {

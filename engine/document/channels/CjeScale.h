@@ -126,6 +126,8 @@ public:
     const CjeMinMaxReal& GetValueLimits() const { return m_limits; }
     const CjeMinMaxNum& GetItemRange() const { return m_itemRange; }
     bool HasItemRange() const { return m_hasItemRange; }
+    // Forgets the zone's limits: every item and value lies inside again.
+    void ClearLimits();
     const CjeScaleFigs& GetTicks() const { return m_ticks; }
 
     static CxxDynamic& Creator();

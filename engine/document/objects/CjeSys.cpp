@@ -464,10 +464,29 @@ void CjeSys::SetZone(CjeChannel* first, CjeChannel* second, int itemA, double va
     m_channels.SetLimitsFromItems(first, second, itemA, valueA, itemB, valueB);
 }
 
+void CjeSys::SetDrawnZone(CjeChannel* x, CjeChannel* left, CjeChannel* right, int itemA, double valueA,
+                          int itemB, double valueB) {
+    // A zone drawn before this one may have limited channels this one leaves out.
+    GiveUpZone();
+    m_zoneActive = true;
+    m_zoneChannelA = left;
+    m_zoneChannelB = x;
+    m_channels.SetLimitsFromItems3(x, left, right, itemA, valueA, itemB, valueB);
+}
+
 void CjeSys::ClearZone() {
     m_zoneActive = false;
     for (CjeSOB* channel : m_channels)
         channel->ClearZoneMark();
+}
+
+void CjeSys::GiveUpZone() {
+    ClearZone();
+    // A zone the user gave up limits nothing any more: a save of the zone area would
+    // otherwise still keep only the old zone's items.
+    for (CjeSOB* channel : m_channels)
+        if (auto* scaled = dynamic_cast<CjeChannel*>(channel))
+            scaled->GetScale().ClearLimits();
 }
 
 void CjeSys::SetStartDateNow() {

@@ -71,7 +71,15 @@ public:
     void SetAngleMode(bool angleMode);
     // The zone between two channels; every channel's scale takes its limits from it.
     void SetZone(CjeChannel* first, CjeChannel* second, int itemA, double valueA, int itemB, double valueB);
+    // The zone of a rectangle drawn on a pane, between its x channel and the pane's y
+    // channels (either may be null): those take their limits from it and every other channel
+    // keeps none, so that what is shown, ticked and saved is the rectangle drawn.
+    void SetDrawnZone(CjeChannel* x, CjeChannel* left, CjeChannel* right, int itemA, double valueA, int itemB,
+                      double valueB);
     void ClearZone();
+    // The Zone command that switches the zone off: ClearZone, and every channel's limits go
+    // too (a document opened keeps its channels' limits with the zone off).
+    void GiveUpZone();
     void SetStartDateNow();
     void SetStartDate(int year, int month, int day, int hour, int minute, int second, int daylight);
     void UpdateItemChannel();

@@ -303,7 +303,7 @@ void CjeDoc::ToggleZoomView() {
 
 void CjeDoc::SetZone() {
     if (m_sys->m_zoneActive) {
-        m_sys->ClearZone();
+        m_sys->GiveUpZone();
         UpdateAllViews(nullptr, CjeHint::ZoneSet, nullptr);
     } else {
         m_cursor->SetToolMode(kToolZone);

@@ -193,6 +193,7 @@ public:
         LogScale("limits " + NameOf(a) + " " + NameOf(b) + " " + std::to_string(itemA) + " " +
                  std::to_string(static_cast<int>(valueA)) + " " + std::to_string(itemB) + " " +
                  std::to_string(static_cast<int>(valueB)));
+        CjeChannel::SetScaleLimitsFromItems(a, b, itemA, valueA, itemB, valueB);
     }
     void ClearZoneMark() override { LogScale("zone cleared"); }
     void SetText(int item, const CxxTString& text) override {

@@ -263,6 +263,86 @@ TEST_F(GraphToolsTest, AStretchOfManySmallMovesKeepsTheGrabbedValueUnderThePoint
     }
 }
 
+// Analysis > Zone and a drag on the Graph: the rectangle drawn is the zone kept on the
+// channels, the zone flag the menu ticks, and the band the Graph shows; a drag along the x
+// axis marks the times alone. Two clicks still draw it, and a click after a zone is drawn
+// leaves it as it is. A is 4 t; the times are the items.
+TEST_F(GraphToolsTest, TheZoneDrawnIsTheZoneKeptTickedAndShown) {
+    SystemParametersInfo(SPI_SETDRAGWIDTH, 4, nullptr, 0);
+    struct Case {
+        const char* name;
+        bool clicks;
+        double t1, a1, t2, a2;
+        bool flat;
+    } cases[] = {{"a diagonal drag", false, 5, 70, 15, 30, false},
+                 {"a drag along x", false, 6, 50, 14, 50, true},
+                 {"two clicks", true, 4, 20, 12, 60, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine().SetZone();
+        ASSERT_EQ(Cursor().toolMode, 7);
+        ASSERT_TRUE(Cursor().shown);
+        const POINT from = PointOf(0, c.t1, c.a1), to = PointOf(0, c.t2, c.a2);
+        if (c.clicks) {
+            Click(from);
+            Send(WM_MOUSEMOVE, 0, to);
+            Click(to);
+        } else {
+            Send(WM_LBUTTONDOWN, MK_LBUTTON, from);
+            for (int step = 1; step <= 8; ++step)
+                Send(WM_MOUSEMOVE, MK_LBUTTON,
+                     POINT{from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8});
+            Send(WM_LBUTTONUP, 0, to);
+        }
+        EXPECT_TRUE(engine().GetSys()->m_zoneActive) << "Zone is ticked";
+        EXPECT_NE(Cursor().toolMode, 7) << "the tool before the zone comes back";
+        // The items nearest the two times, and the values of A at the two heights.
+        const CjeScale& t = time->GetScale();
+        ASSERT_TRUE(t.HasItemRange());
+        EXPECT_EQ(t.GetValueLimits().min, std::min(c.t1, c.t2));
+        EXPECT_EQ(t.GetValueLimits().max, std::max(c.t1, c.t2));
+        const CjeScale& a = chA->GetScale();
+        ASSERT_EQ(a.HasItemRange(), !c.flat);
+        const double pixelOfA = 100.0 / (Pane().LeftAxis().GetStart() - Pane().LeftAxis().GetEnd());
+        if (!c.flat) {
+            EXPECT_NEAR(a.GetValueLimits().min, std::min(c.a1, c.a2), pixelOfA);
+            EXPECT_NEAR(a.GetValueLimits().max, std::max(c.a1, c.a2), pixelOfA);
+        }
+        EXPECT_FALSE(chB->GetScale().HasItemRange()) << "B is on no axis of the pane";
+
+        // The band: inside the times drawn, and inside the heights unless drawn along x.
+        Repaint();
+        const auto bits = Screen();
+        const RECT plot = Pane().PlotRect();
+        auto banded = [&](double tv, double av) {
+            const POINT p = PointOf(0, tv, av);
+            return bits[static_cast<std::size_t>(p.y) * kWidth + p.x] == 0xC0C0C0;
+        };
+        const double mid = (c.t1 + c.t2) / 2;
+        EXPECT_TRUE(banded(mid, c.flat ? 90 : (c.a1 + c.a2) / 2 + 3));
+        EXPECT_FALSE(banded(std::max(c.t1, c.t2) + 2, 55));
+        EXPECT_FALSE(banded(std::min(c.t1, c.t2) - 2, 55));
+        EXPECT_EQ(banded(mid, 95), c.flat) << "above the rectangle";
+        EXPECT_EQ(bits[static_cast<std::size_t>(plot.top + 2) * kWidth + PointOf(0, mid, 0).x] == 0xC0C0C0,
+                  c.flat);
+
+        // A later click changes nothing of the zone.
+        const CjeMinMaxReal kept = t.GetValueLimits();
+        Click(PointOf(0, mid, 50));
+        EXPECT_EQ(t.GetValueLimits().min, kept.min);
+        EXPECT_EQ(t.GetValueLimits().max, kept.max);
+        EXPECT_TRUE(engine().GetSys()->m_zoneActive);
+
+        // Zone again gives the zone up: nothing is limited any more.
+        engine().SetZone();
+        EXPECT_FALSE(engine().GetSys()->m_zoneActive);
+        EXPECT_FALSE(t.HasItemRange());
+        EXPECT_FALSE(a.HasItemRange());
+        Cursor().Hide();
+        Cursor().toolMode = 0;
+    }
+}
+
 TEST_F(GraphToolsTest, TheRightBandOpensTheRightSlotsMenuAndATextChannelIsRefused) {
     Params().format = ChartFormat::OneAxis;
     Hint({CjeHint::AxisChannelChanged});
