@@ -81,6 +81,10 @@ void HangIfAsked(std::int32_t code) {
     const Hang hang = g_hang;
     if (hang.release)
         g_hang = Hang();
+    // Whoever waits outside learns that the hang has begun.
+    if (const char* mark = std::getenv(kScriptedHangMarkVariable))
+        if (std::FILE* f = std::fopen(mark, "w"))
+            std::fclose(f);
     if (hang.milliseconds > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(hang.milliseconds));
         return;

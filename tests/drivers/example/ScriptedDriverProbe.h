@@ -58,6 +58,8 @@ inline constexpr const char* kScriptedHangVariable = "UPEX_SCRIPTED_DRIVER_HANG"
 inline constexpr const char* kScriptedFloodVariable = "UPEX_SCRIPTED_DRIVER_FLOOD";
 // The text of the box the scripted driver asks for with kCallWindows.
 inline constexpr const char16_t* kScriptedBoxText = u"The scripted driver asks from its own thread.";
+// Set, the driver makes the file it names as it begins to hang.
+inline constexpr const char* kScriptedHangMarkVariable = "UPEX_SCRIPTED_DRIVER_HANG_MARK";
 // Set, the driver writes kScriptedStaticsEndText to the standard error when its static objects
 // are destroyed (at the end of the process or an unloading).
 inline constexpr const char* kScriptedStaticsEndVariable = "UPEX_SCRIPTED_DRIVER_TELL_END";
