@@ -1897,7 +1897,9 @@ path_table_rows() {
     grab "$work/found.png"
     local found
     found=$(inked_pixels "$work/found.png" "$table_window")
-    [ "$found" -lt $((before / 2)) ] || fail "the search left $found inked pixels of $before: rows still shown"
+    # The rows the search hid take their ink with them; what stays is the two found rows, the
+    # headings and whatever of the workspace the region holds beside a narrow Table.
+    [ $((before - found)) -gt $((before / 4)) ] || fail "the search left $found inked pixels of $before: rows still shown"
 
     menu e w a
     settle
