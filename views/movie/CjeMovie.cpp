@@ -137,9 +137,9 @@ void CjeMedia::DeleteUnreferenced() {
 
 // ---- the movie bound to the document --------------------------------------------------------
 
-void CjeMovieMgr::OnHint(const void* sender, int code, void* object) {
+void CjeMovieMgr::OnHint(const void* sender, CjeHint hint, void* object) {
     if (m_document)
-        m_document->UpdateAllViews(sender, static_cast<CjeHint>(code), MovieObjectPayload(object));
+        m_document->UpdateAllViews(sender, hint, MovieObjectPayload(object));
 }
 
 void CjeMovieMgr::MovieChanged() {
@@ -417,49 +417,48 @@ void CjeMovie::FollowGraph() {
 }
 
 void CjeMovie::OnUpdate(const CjeHintNote& note) {
-    switch (HintNumber(note.hint)) {
-    case 18:
-    case 19:
-    case 21:
+    if (IsObjectGoneHint(note.hint)) {
         DropChannel(dynamic_cast<CjeChannel*>(note.Object()));
-        break;
-    case 22:
-    case 23:
+        return;
+    }
+    switch (note.hint) {
+    case CjeHint::ObjectHidden:
+    case CjeHint::ObjectShown:
         FollowGraph();
         break;
-    case 27:
-    case 28:
+    case CjeHint::ModeChanged:
+    case CjeHint::Modified:
         ResetChannels();
         break;
-    case 37:
-    case 43:
+    case CjeHint::LoggerStarted:
+    case CjeHint::CursorMonitorSet:
         StartPlaying();
         break;
-    case 40:
-    case 42:
+    case CjeHint::LoggerStoppedMonitor:
+    case CjeHint::CursorEmptied:
         StopPlaying();
         break;
-    case 51:
-    case 52:
-    case 53:
+    case CjeHint::CursorReset:
+    case CjeHint::CursorAnchorMoved:
+    case CjeHint::CursorIntervalFixed:
         if (m_doc && m_doc->GetMonitor().GetSource() != 0)
             StartPlaying();
         else
             Refresh();
         break;
-    case 24:
-    case 38:
-    case 44:
-    case 45:
-    case 46:
-    case 48:
-    case 49:
-    case 50:
+    case CjeHint::IdleTick:
+    case CjeHint::RunningTick:
+    case CjeHint::CursorRecalculated:
+    case CjeHint::CursorMoved:
+    case CjeHint::CursorShown:
+    case CjeHint::CursorCleared:
+    case CjeHint::CursorDragBegun:
+    case CjeHint::CursorDragEnded:
         Refresh();
         break;
-    case 74:
-    case 125:
-    case 130:
+    case CjeHint::ChannelCreated:
+    case CjeHint::NewVariableDrawn:
+    case CjeHint::AxisChannelsSet:
         PickChannels(nullptr);
         break;
     default:

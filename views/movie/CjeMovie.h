@@ -40,7 +40,7 @@ private:
 
 class CjeMovieMgr : public CjrMovie {
 public:
-    void OnHint(const void* sender, int code, void* object) override;
+    void OnHint(const void* sender, CjeHint hint, void* object) override;
     void MovieChanged() override;
     void ObjectChanged(CjrMovieVOB* object) override;
     void SetModified(bool flag) override;

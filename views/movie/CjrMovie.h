@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "media/CaaMediaManager.h"
 #include "views/movie/CjrMovieAnim.h"
 #include "views/movie/CjrMovieVOB.h"
@@ -57,7 +58,7 @@ public:
     virtual void Serialize(CxxArchive& ar);
     static CxxDynamic& Creator();
     virtual CjrMovieInputs& GetInputs() { return m_inputs; }
-    virtual void OnHint(const void* /*sender*/, int /*code*/, void* /*object*/) {}
+    virtual void OnHint(const void* /*sender*/, CjeHint /*hint*/, void* /*object*/) {}
     virtual void MovieChanged() {}
     virtual void PreparePrint(CDC* /*dc*/, CPrintInfo* /*info*/) {}
     virtual bool IsExtentVolatile() const { return false; }

@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr int kUpdateSelection = 30001;
-constexpr int kUpdateObject = 30003;
-constexpr int kUpdateMovie = 30004;
-constexpr int kUpdatePictureGoing = 30006;
-
 // Pixels of the device per world unit, times 96: the axis's viewport and window extents.
 void AxisExtents(double c, int& viewport, int& window) {
     if (c < 96) {
@@ -211,7 +206,7 @@ void CjrvMovieRoot::Select(CjrMovieVOB* object, bool add) {
     if (!movie)
         return;
     if (!add) {
-        OnUpdate(this, kUpdateSelection, nullptr);
+        OnUpdate(this, HintNumber(CjeHint::MovieSelection), nullptr);
         movie->m_selection.Clear();
     }
     if (object && !object->m_selected) {
@@ -347,7 +342,7 @@ void CjrvMovieRoot::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
     if (bActivate == m_activeState)
         return;
     if (CjrMovie* movie = GetMovie(); movie && !movie->m_selection.empty())
-        OnUpdate(this, kUpdateSelection, nullptr);
+        OnUpdate(this, HintNumber(CjeHint::MovieSelection), nullptr);
     m_activeState = bActivate;
 }
 
@@ -410,20 +405,20 @@ void CjrvMoviePlay::OnInitialUpdate() {
 void CjrvMoviePlay::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
     const CjeHintNote note = CjeViewHint::NoteOf(lHint, pHint);
     // The movie's object or picture travels as the note's untyped part.
-    OnMovieHint(static_cast<int>(note.hint), note.ChangedPart());
+    OnMovieHint(note.hint, note.ChangedPart());
 }
 
-void CjrvMoviePlay::OnMovieHint(int code, const void* object) {
-    switch (code) {
-    case kUpdateObject:
+void CjrvMoviePlay::OnMovieHint(CjeHint hint, const void* object) {
+    switch (hint) {
+    case CjeHint::MovieObjectChanged:
         InvalidateObject(static_cast<CjrMovieVOB*>(const_cast<void*>(object)), false);
         break;
-    case kUpdateMovie:
+    case CjeHint::MovieChanged:
         if (m_hWnd)
             Invalidate(FALSE);
         UpdateScrollSizesForced();
         break;
-    case kUpdatePictureGoing:
+    case CjeHint::MoviePictureGoing:
         if (object && object == m_backdropIcon.GetSource())
             m_backdropIcon.SetSource(nullptr);
         break;

@@ -4,6 +4,7 @@
 // objects (CjrvMoviePlay). Neither knows where its movie comes from: GetMovie answers it.
 #pragma once
 
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "media/CaaPicIcon.h"
 #include "platform/docview/CScrollView.h"
 
@@ -92,7 +93,7 @@ public:
     RECT GetBackdropRect();
     // The player's part of the update hints: an object changed, the movie changed, a picture
     // goes away.
-    void OnMovieHint(int code, const void* object);
+    void OnMovieHint(CjeHint hint, const void* object);
 
     CaaPicIcon m_backdropIcon;
 };

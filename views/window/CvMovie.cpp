@@ -76,40 +76,40 @@ void CvMovie::OnTimer(UINT_PTR nIDEvent) {
 
 void CvMovie::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
     const CjeHintNote note = CjeViewHint::NoteOf(lHint, pHint);
-    switch (HintNumber(note.hint)) {
-    case 0:
-    case 112:
+    switch (note.hint) {
+    case CjeHint::None:
+    case CjeHint::OptionsChanged:
         if (m_hWnd)
             Invalidate(FALSE);
         break;
-    case 24:
-    case 38:
-    case 44:
+    case CjeHint::IdleTick:
+    case CjeHint::RunningTick:
+    case CjeHint::CursorRecalculated:
         RepaintRule();
         break;
-    case 37:
-    case 46:
+    case CjeHint::LoggerStarted:
+    case CjeHint::CursorShown:
         StartTimer();
         if (m_hWnd)
             Invalidate(FALSE);
         break;
-    case 40:
-    case 48:
+    case CjeHint::LoggerStoppedMonitor:
+    case CjeHint::CursorCleared:
         StopTimer();
         if (m_hWnd)
             Invalidate(FALSE);
         break;
-    case 129: {
+    case CjeHint::ViewActivated: {
         const CjeViewActivation* a = note.Activation();
         if (a && a->view == this)
             OnActivateView(a->activate, a->activated, a->deactivated);
         break;
     }
-    case 30003:
-    case 30006:
+    case CjeHint::MovieObjectChanged:
+    case CjeHint::MoviePictureGoing:
         CjrvMoviePlay::OnUpdate(pSender, lHint, pHint);
         break;
-    case 30004:
+    case CjeHint::MovieChanged:
         if (m_hWnd)
             Invalidate(FALSE);
         UpdateScrollSizesForced();

@@ -141,8 +141,11 @@ enum class CjeHint : int {
     RecordingBegins = 128,  // goes out through the framework document
     ViewActivated = 129,    // object: the view to activate and the activation's arguments
     AxisChannelsSet = 130,
+    // 30001 to 30006: the Movie window's own.
+    MovieSelection = 30001, // the player is about to change its selection
     MovieObjectChanged = 30003,
     MovieChanged = 30004,
+    MoviePictureGoing = 30006, // object: the picture
 };
 
 // Whether the hint's number lies from first to last: the receivers' tables group the

@@ -72,9 +72,9 @@ TEST(MoviePlayer, TheExtentIsTheBackdropOrElseTheObjects) {
     // Another picture going away leaves the backdrop's icon alone; the backdrop's own clears it.
     player.m_backdropIcon.SetSource(movie.m_backdrop.GetPicture());
     CaaPicDIB* other = NewMoviePicture(4, 4);
-    player.OnMovieHint(30006, other);
+    player.OnMovieHint(CjeHint::MoviePictureGoing, other);
     EXPECT_EQ(player.m_backdropIcon.GetSource(), movie.m_backdrop.GetPicture());
-    player.OnMovieHint(30006, movie.m_backdrop.GetPicture());
+    player.OnMovieHint(CjeHint::MoviePictureGoing, movie.m_backdrop.GetPicture());
     EXPECT_EQ(player.m_backdropIcon.GetSource(), nullptr);
     delete other;
 }

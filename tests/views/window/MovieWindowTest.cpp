@@ -151,9 +151,9 @@ TEST_F(MovieWindow, AChangedMovieFitsAgainAndAGoneBackdropLeavesTheIcon) {
     EXPECT_EQ(view->m_backdropIcon.GetSource(), larger);
 
     // Another picture going away leaves the icon alone; the backdrop's own clears it.
-    Hint(CjeHint(30006), CjeChangedPart{old});
+    Hint(CjeHint::MoviePictureGoing, CjeChangedPart{old});
     EXPECT_EQ(view->m_backdropIcon.GetSource(), larger);
-    Hint(CjeHint(30006), CjeChangedPart{larger});
+    Hint(CjeHint::MoviePictureGoing, CjeChangedPart{larger});
     EXPECT_EQ(view->m_backdropIcon.GetSource(), nullptr);
 }
 
