@@ -1973,8 +1973,7 @@ path_movie() {
     [ "$(coloured_pixels "$work/rest.png" "$movie_view")" -gt 500 ] || fail "the Movie window shows no figures"
     menu a r
     click "${movie_graph_point[@]}"
-    # The movie plays on while the cursor is shown (its frames run through time): the screen
-    # does not settle from here on.
+    # The movie plays along while the cursor moves, and stands with it.
     key Right Right Right Right Right Right Right Right Right Right
     wait_for 20 "the movie to play" eval \
         'key Right Right Right Right Right; grab "$work/playing.png"; [ "$(changed_pixels "$work/rest.png" "$work/playing.png" "$movie_view")" -gt 300 ]'

@@ -87,6 +87,8 @@ public:
     bool UsesMedia(const CaaMedia* media) const;
     void ApplyInputs();
     void Refresh();
+    // No movie, or one that its channels no longer move (CjrMovie::IsSteady).
+    bool IsSteady() const { return !m_currentMovie || m_currentMovie->IsSteady(); }
     void StartPlaying();
     void StopPlaying();
     bool PickChannels(const CjeChannel* excluded);

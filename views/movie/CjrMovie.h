@@ -73,6 +73,9 @@ public:
     void Start();
     void Tick();
     void Stop();
+    // Still, or fed the same inputs by its last two ticks: what it shows changes from then
+    // on only by its clock.
+    bool IsSteady() const { return !m_running || m_inputs.IsSteady(m_inputCount); }
     bool UsesMedia(const CaaMedia* media) const;
     void RemoveMedia(CaaMedia* media);
     void SetObjectsContext(CaaMediaManager* manager);

@@ -142,6 +142,23 @@ void CjrMovieInputs::Step(int count) {
     m_difference.Step();
 }
 
+namespace {
+
+bool InputSteady(const CjrMovieInput& input) {
+    // Not a number again is no change either.
+    return input.m_previous == input.m_current ||
+           (std::isnan(input.m_previous) && std::isnan(input.m_current));
+}
+
+} // namespace
+
+bool CjrMovieInputs::IsSteady(int count) const {
+    for (int i = 0; i < std::min(count, 4); ++i)
+        if (!InputSteady(*m_slots[i]))
+            return false;
+    return InputSteady(m_difference);
+}
+
 // ---- states, ranges, events ---------------------------------------------------------------
 
 CxxDynamic& CjrMovieState::Creator() {

@@ -73,6 +73,9 @@ public:
     void Start(int count);
     void Stop(int count);
     void Step(int count);
+    // Whether the last step left the first `count` inputs and the difference where the step
+    // before had them: a movie fed the same values again moves only by its clock.
+    bool IsSteady(int count) const;
 
     CjrMovieInput* m_slots[4];
     CjrMovieInput m_inputs[4];

@@ -26,20 +26,31 @@ BOOL CvMovie::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 void CvMovie::StartTimer() {
-    StopTimer();
-    // A one-millisecond timer is a precise one; the repaint rule keeps the painting bounded.
-    if (m_hWnd)
-        m_timer = SetTimer(kTimerId, 1);
+    RestTimer();
+    m_playing = true;
+    WakeTimer();
 }
 
 void CvMovie::StopTimer() {
+    RestTimer();
+    m_playing = false;
+    m_logging = false;
+}
+
+void CvMovie::WakeTimer() {
+    // A one-millisecond timer is a precise one; the repaint rule keeps the painting bounded.
+    if (m_playing && !m_timer && m_hWnd)
+        m_timer = SetTimer(kTimerId, 1);
+}
+
+void CvMovie::RestTimer() {
     if (m_timer && m_hWnd)
         KillTimer(m_timer);
     m_timer = 0;
 }
 
 void CvMovie::RepaintRule() {
-    if (!m_timer)
+    if (!m_playing)
         return;
     CvDocSite* site = GetSite();
     CjeMovie* part = GetMoviePart();
@@ -63,9 +74,17 @@ void CvMovie::RepaintRule() {
 }
 
 void CvMovie::OnMovieTimer() {
-    if (CjeMovie* part = GetMoviePart())
+    m_heardChange = false;
+    CjeMovie* part = GetMoviePart();
+    if (part)
         part->Refresh();
     RepaintRule();
+    // A tick that fed the movie what the last one did and changed nothing in it leaves it
+    // standing until the document says that something moved: the cursor standing still
+    // shows its reading, with no timer waking the program for it. While logging runs the
+    // readings come without a hint of their own, so the timer goes on.
+    if (!m_logging && !m_heardChange && (!part || part->IsSteady()))
+        RestTimer();
 }
 
 void CvMovie::OnTimer(UINT_PTR nIDEvent) {
@@ -76,6 +95,11 @@ void CvMovie::OnTimer(UINT_PTR nIDEvent) {
 
 void CvMovie::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
     const CjeHintNote note = CjeViewHint::NoteOf(lHint, pHint);
+    // News of the document may have moved what feeds the movie; the ticks and the movie's
+    // own news do not.
+    const bool tick = note.hint == CjeHint::IdleTick || note.hint == CjeHint::RunningTick;
+    if (!tick && !IsHintBetween(note.hint, CjeHint::MovieSelection, CjeHint::MoviePictureGoing))
+        WakeTimer();
     switch (note.hint) {
     case CjeHint::None:
     case CjeHint::OptionsChanged:
@@ -89,6 +113,7 @@ void CvMovie::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
         break;
     case CjeHint::LoggerStarted:
     case CjeHint::CursorShown:
+        m_logging = m_logging || note.hint == CjeHint::LoggerStarted;
         StartTimer();
         if (m_hWnd)
             Invalidate(FALSE);
@@ -106,6 +131,9 @@ void CvMovie::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
         break;
     }
     case CjeHint::MovieObjectChanged:
+        m_heardChange = true;
+        CjrvMoviePlay::OnUpdate(pSender, lHint, pHint);
+        break;
     case CjeHint::MoviePictureGoing:
         CjrvMoviePlay::OnUpdate(pSender, lHint, pHint);
         break;

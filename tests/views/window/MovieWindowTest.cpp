@@ -113,6 +113,74 @@ TEST_F(MovieWindow, ATimerMessageStepsTheMovieAndRepaintsOnlyWhatMoved) {
     EXPECT_EQ(At(shot, 265, 55), kLampFrames[1]);
 }
 
+// The cursor shown, the movie plays but wakes the program only while something in it moves:
+// a tick that feeds it what the last one did and changes nothing lets the timer rest, and a
+// hint of the document (the cursor moved) wakes it. A movement driven by the clock alone
+// stands still with the cursor. While logging runs the timer never rests: the readings come
+// without a hint of their own.
+TEST_F(MovieWindow, TheTimerRestsWhileNothingMovesAndWakesWhenTheCursorMoves) {
+    Monitor().source = 2;
+    Read(15); // input 50: the lamp's second frame
+    Part().StartPlaying();
+    doc->UpdateAllViews(CjeHintNote{CjeHint::CursorShown});
+    ASSERT_TRUE(view->IsTimerRunning());
+
+    // The ball runs along its path at a station a tick, then stays at its end.
+    int ticks = 0;
+    int lastIndex = ball->m_movement.m_index;
+    while (view->IsTimerRunning() && ticks < 10) {
+        Tick();
+        ++ticks;
+        if (ball->m_movement.m_index != lastIndex) {
+            EXPECT_TRUE(view->IsTimerRunning()) << "rested while the ball moved, tick " << ticks;
+            lastIndex = ball->m_movement.m_index;
+        }
+    }
+    EXPECT_FALSE(view->IsTimerRunning()) << "the timer still runs after " << ticks << " ticks";
+    EXPECT_EQ(ball->m_movement.m_index, 2);
+    EXPECT_TRUE(view->IsPlaying());
+    EXPECT_FALSE(::KillTimer(view->m_hWnd, CvMovie::kTimerId)) << "no timer is left in the window";
+    const auto still = Screen();
+    EXPECT_EQ(At(still, 240, 170), kBall);
+    EXPECT_EQ(At(still, 265, 55), kLampFrames[1]);
+
+    // The application's idle tick is no news: the timer goes on resting.
+    Hint(CjeHint::IdleTick);
+    EXPECT_FALSE(view->IsTimerRunning());
+
+    // The cursor moves to a reading of 25 (input 83): the lamp shows its third frame at once
+    // and the timer runs again, to rest at the first tick that finds nothing new.
+    Read(25);
+    doc->UpdateAllViews(CjeHintNote{CjeHint::CursorMoved});
+    EXPECT_TRUE(view->IsTimerRunning());
+    EXPECT_EQ(At(Screen(), 265, 55), kLampFrames[2]);
+    Tick(1);
+    EXPECT_FALSE(view->IsTimerRunning());
+
+    // A ball that runs round its path by the clock stands with the cursor: the timer rests at
+    // the first tick before its next step is due.
+    ball->m_movement.m_change.m_endBehaviour = 2;
+    doc->UpdateAllViews(CjeHintNote{CjeHint::CursorMoved});
+    Tick(100);
+    const int moved = ball->m_movement.m_index;
+    EXPECT_TRUE(view->IsTimerRunning());
+    Tick(1);
+    EXPECT_FALSE(view->IsTimerRunning());
+    EXPECT_EQ(ball->m_movement.m_index, moved);
+
+    // Logging: ticks that change nothing keep the timer going, until the logger stops.
+    doc->UpdateAllViews(CjeHintNote{CjeHint::LoggerStarted});
+    for (int i = 0; i < 3; ++i)
+        Tick(1);
+    EXPECT_TRUE(view->IsTimerRunning());
+    doc->UpdateAllViews(CjeHintNote{CjeHint::LoggerStoppedMonitor});
+    EXPECT_FALSE(view->IsTimerRunning());
+    EXPECT_FALSE(view->IsPlaying());
+    // Stopped, no hint wakes it.
+    doc->UpdateAllViews(CjeHintNote{CjeHint::CursorMoved});
+    EXPECT_FALSE(view->IsTimerRunning());
+}
+
 TEST_F(MovieWindow, AnObjectHintMarksOnlyThatObjectAndAClickChangesNothing) {
     Repaint();
     ASSERT_FALSE(HasInvalidArea());
