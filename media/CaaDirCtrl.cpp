@@ -258,6 +258,12 @@ void CaaDirCtrl::SelectAt(CPoint point) {
     RedrawSelection(false, false);
     m_entries->SetSelection(hit);
     RedrawSelection(false, true);
+    ResumeBlinking();
+}
+
+void CaaDirCtrl::SetEntries(CaaDirObjV* entries) {
+    m_entries = entries;
+    ResumeBlinking();
 }
 
 void CaaDirCtrl::Notify(WORD code) {
@@ -284,8 +290,15 @@ void CaaDirCtrl::StartFocusTimer() {
     StopFocusTimer();
     const UINT blink = GetCaretBlinkTime();
     // Outside this range the user has switched blinking off: the ring stays as it is.
-    if (blink >= 2 && blink <= 5000 && m_hWnd)
-        m_focusTimer = SetTimer(kFocusTimer, blink / 2);
+    m_blinkPeriod = blink >= 2 && blink <= 5000 ? blink / 2 : 0;
+    ResumeBlinking();
+}
+
+void CaaDirCtrl::ResumeBlinking() {
+    // An empty list, or one with no cell chosen, has no ring: a timer would wake the program
+    // for nothing to show.
+    if (m_blinkPeriod && !m_focusTimer && m_hWnd && m_entries && m_entries->GetSelection() >= 0)
+        m_focusTimer = SetTimer(kFocusTimer, m_blinkPeriod);
 }
 
 void CaaDirCtrl::StopFocusTimer() {
@@ -299,8 +312,10 @@ void CaaDirCtrl::OnTimer(UINT_PTR id) {
         CWnd::OnTimer(id);
         return;
     }
-    if (!m_entries)
+    if (!m_entries || m_entries->GetSelection() < 0) {
+        StopFocusTimer();
         return;
+    }
     ++m_focusTicks;
     // On for one period, off for four.
     if (m_entries->m_focusShown) {
@@ -316,5 +331,6 @@ void CaaDirCtrl::OnTimer(UINT_PTR id) {
 
 void CaaDirCtrl::OnDestroy() {
     StopFocusTimer();
+    m_blinkPeriod = 0;
     CWnd::OnDestroy();
 }

@@ -17,7 +17,8 @@ public:
     CaaDirCtrl() = default;
     ~CaaDirCtrl() override;
 
-    void SetEntries(CaaDirObjV* entries) { m_entries = entries; }
+    // A list given with a selected cell sets the ring blinking again (StartFocusTimer).
+    void SetEntries(CaaDirObjV* entries);
     CaaDirObjV* GetEntries() const { return m_entries; }
 
     bool MeasureEntries();
@@ -52,6 +53,9 @@ private:
 
     CaaDirObjV* m_entries = nullptr;
     int m_topEntry = 0;
+    // The ring blinks only round a selected cell: without one the timer waits for one.
+    void ResumeBlinking();
     UINT_PTR m_focusTimer = 0;
+    UINT m_blinkPeriod = 0; // 0: not asked to blink, or blinking switched off
     int m_focusTicks = 0;
 };

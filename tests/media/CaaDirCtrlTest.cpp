@@ -138,5 +138,22 @@ TEST_F(ChooserGrid, FocusRingShowsForOneTickAndHidesForFour) {
     SetCaretBlinkTime(0);
     grid.StartFocusTimer();
     EXPECT_FALSE(grid.IsBlinking());
+
+    // With no cell chosen there is no ring: no timer wakes the program until a cell is
+    // chosen, and one that finds the choice gone stops.
+    SetCaretBlinkTime(500);
+    entries.SetSelection(-1);
+    grid.StartFocusTimer();
+    EXPECT_FALSE(grid.IsBlinking());
+    grid.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    ASSERT_EQ(entries.GetSelection(), 0);
+    EXPECT_TRUE(grid.IsBlinking());
+    entries.SetSelection(-1);
+    grid.SendMessage(WM_TIMER, CaaDirCtrl::kFocusTimer, 0);
+    EXPECT_FALSE(grid.IsBlinking());
+    // A fresh list with a cell chosen blinks again.
+    entries.SetSelection(1);
+    grid.SetEntries(&entries);
+    EXPECT_TRUE(grid.IsBlinking());
     SetCaretBlinkTime(saved);
 }
