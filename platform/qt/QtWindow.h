@@ -87,8 +87,9 @@ struct WindowRecord {
     // The picture was given up: a new one holds only `pictureHeld` (client coordinates).
     bool pictureDropped = false;
     QRegion pictureHeld;
-    double repaintSpent = 0; // seconds spent painting again since the picture was given up
-    int repaintsAsked = 0;   // paints the toolkit asked for since then
+    double repaintSpent = 0;  // seconds spent painting again since the picture was given up
+    int repaintsAsked = 0;    // paints the toolkit asked for since then
+    bool paintedOnce = false; // the first paint, which is not judged, has run
     QRegion invalid;
     // The area the paint under way was given, from BeginPaint to EndPaint.
     QRegion paintArea;

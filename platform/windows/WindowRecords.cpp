@@ -19,9 +19,11 @@
 #include <cassert>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -422,6 +424,20 @@ namespace {
 // A paint at least this long is dear enough that its window keeps its picture; so does a
 // window whose paints after giving its picture up have cost this much in all.
 std::chrono::duration<double> g_dearPaint{0.008};
+
+// The processor time this thread has used: a paint's cost, which on a busy machine the
+// wall clock would count with the time other programs took.
+double ThreadProcessorSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The processor time spent making windows' pictures (user-interface thread): a paint that
+// has to make its window's picture again (fresh pages of the window's size, filled) is not
+// dearer for it, and keeping the picture for that would hold its memory for good.
+double g_pictureMaking = 0;
+
 constexpr double kRepaintBudget = 2;
 
 struct PictureMapping {
@@ -526,6 +542,11 @@ void EnsureBackingImage(WindowRecord& record) {
     QSize size = record.ClientRectInWidget().size().expandedTo(QSize(0, 0));
     if (record.backing && record.backing->size() == size)
         return;
+    const double began = ThreadProcessorSeconds();
+    struct Count {
+        double began;
+        ~Count() { g_pictureMaking += ThreadProcessorSeconds() - began; }
+    } count{began};
     // A new image each time: DCs on the old one keep it until they are released.
     auto image = NewPicture(size);
     if (!image->isNull()) {
@@ -612,6 +633,11 @@ namespace {
 // paints after the picture was given up, together. A window the toolkit keeps asking for
 // again (a neighbour's change repaints what lies under it) keeps its picture too.
 void JudgePaint(WindowRecord& record, std::chrono::duration<double> took) {
+    // A window's first paint pays for what is done once (fonts and glyphs loaded, pictures
+    // read and scaled): it tells nothing of what painting again costs, and a picture kept for
+    // it would hold the window's size in memory for good.
+    if (!std::exchange(record.paintedOnce, true))
+        return;
     if (record.pictureDropped)
         record.repaintSpent += took.count();
     if (!record.backing)
@@ -629,12 +655,14 @@ void PaintNow(WindowRecord& record) {
     record.painting = true;
     record.validatedInPaint = false;
     const QRegion area = record.invalid;
-    const auto began = std::chrono::steady_clock::now();
+    const double began = ThreadProcessorSeconds();
+    const double pictureBefore = g_pictureMaking;
     {
         const PaintDepth depth;
         Deliver(record, WM_PAINT, 0, 0);
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+    const std::chrono::duration<double> took{ThreadProcessorSeconds() - began -
+                                             (g_pictureMaking - pictureBefore)};
     // A handler that never validated would be asked again and again, and so would one that
     // invalidates on every paint; what they left is shown. A handler that validated and then
     // asked for more (a palette remap, a pass that could not draw) gets one more paint.

@@ -272,7 +272,8 @@ public:
 
 // Once the toolkit has shown a window whose paint is cheap, the window keeps no picture and
 // paints again whatever the toolkit asks for later; a window whose paint is dear keeps its
-// picture, and so does one drawn into outside its paint, over what the screen showed.
+// picture, and so does one drawn into outside its paint, over what the screen showed. The
+// first paint is not judged: it pays for what is done once.
 TEST(WindowCapture, AShownWindowKeepsItsPictureOnlyWhenItsPaintIsDearOrItWasDrawnInto) {
     const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 200), yellow = RGB(255, 255, 0);
     struct Case {
@@ -290,8 +291,10 @@ TEST(WindowCapture, AShownWindowKeepsItsPictureOnlyWhenItsPaintIsDearOrItWasDraw
         const double before = winqt::SetDearPaintSeconds(c.dearSeconds);
         BandWnd wnd;
         ASSERT_TRUE(MakeTopLevel(wnd, 80, 60, AfxRegisterWndClass(0)));
-        wnd.Invalidate();
-        wnd.UpdateWindow();
+        for (int paint = 0; paint < 2; ++paint) {
+            wnd.Invalidate();
+            wnd.UpdateWindow();
+        }
         WidgetOfWnd(wnd)->repaint();
         if (c.drawOutsidePaint) {
             {
@@ -310,6 +313,24 @@ TEST(WindowCapture, AShownWindowKeepsItsPictureOnlyWhenItsPaintIsDearOrItWasDraw
         winqt::SetDearPaintSeconds(before);
         wnd.DestroyWindow();
     }
+
+    // However dear, a first paint keeps no picture; the next dear one does.
+    const double before = winqt::SetDearPaintSeconds(0);
+    BandWnd wnd;
+    ASSERT_TRUE(MakeTopLevel(wnd, 80, 60, AfxRegisterWndClass(0)));
+    if (wnd.paints == 0) {
+        wnd.Invalidate();
+        wnd.UpdateWindow();
+    }
+    ASSERT_EQ(wnd.paints, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(winqt::Record(wnd.m_hWnd)->backing, nullptr);
+    wnd.Invalidate();
+    wnd.UpdateWindow();
+    WidgetOfWnd(wnd)->repaint();
+    EXPECT_NE(winqt::Record(wnd.m_hWnd)->backing, nullptr);
+    winqt::SetDearPaintSeconds(before);
+    wnd.DestroyWindow();
 }
 
 // Push buttons are drawn by the toolkit over their parent, so a button that repaints has the
