@@ -325,6 +325,17 @@ void CaaMediaManager::DeleteUnreferenced() {
     }
 }
 
+void CaaMediaManager::DeleteAll() {
+    CaaMediaList items;
+    items.swap(m_list);
+    for (CaaMedia* holder : items)
+        for (CaaMedia* held : items)
+            if (holder && held && holder != held && holder->UsesMedia(held))
+                holder->ForgetMedia(held);
+    for (CaaMedia* item : items)
+        delete item;
+}
+
 // --- array -------------------------------------------------------------------------------
 
 CxxDynamic& CaaMediaArray::Creator() {

@@ -70,6 +70,10 @@ public:
     CaaMedia* Remove(CaaMedia* item);
     // Deletes every unreferenced item after telling the others to forget it.
     void DeleteUnreferenced();
+    // The owner's purge: deletes every item, whatever its count of references says; an item
+    // that holds another forgets it first, so that none is left pointing at one deleted
+    // before it.
+    void DeleteAll();
     static void ImportFilter(bool pictures, bool sounds, CxxTString& out);
 
     static CxxDynamic& Creator();

@@ -3,7 +3,6 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDocServices.h"
 #include "platform/system/Profile.h"
-#include "platform/windows/MessageBox.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdlib>
@@ -17,9 +16,6 @@ void DocumentFuzzStartOnce() {
         // The profile the documents read and write is the process's own, never the user's.
         AfxGetProfile().SetPath(DocumentFuzzFolder() + "/uPEXa.ini");
         RegisterAppClasses();
-        // A damaged file is refused with a box; nobody is there to press its button.
-        SetMessageBoxHook(
-            [](const MessageBoxRequest& request) { return DefaultMessageBoxAnswer(request.type); });
         // The documents' services reach the application object, as in the program. It
         // lives as long as the process.
         static CVexloraApp* app = new CVexloraApp;

@@ -6,6 +6,7 @@
 #include "framework/graph/CaaGraphRegister.h"
 #include "media/CaaMediaRegister.h"
 #include "platform/system/Utf.h"
+#include "platform/windows/MessageBox.h"
 #include "resources/UpexResources.h"
 
 #include <clocale>
@@ -23,6 +24,10 @@ void FuzzStartOnce() {
         CaaRegisterGraphClasses();
         CaaRegisterMediaClasses();
         CxxEval::InitKeywords();
+        // A reader that cannot go on tells the user with a box (a sound whose file is
+        // missing, a damaged document); nobody is there to press its button.
+        SetMessageBoxHook(
+            [](const MessageBoxRequest& request) { return DefaultMessageBoxAnswer(request.type); });
         return true;
     }();
     (void)started;

@@ -7,16 +7,7 @@
 #include <cmath>
 
 void CjeMediaPart::Empty() {
-    CaaMediaList items;
-    items.swap(m_list);
-    // An item that holds another listed item (a digits skin its picture) forgets it first,
-    // so that no item is left pointing at one deleted before it.
-    for (CaaMedia* holder : items)
-        for (CaaMedia* held : items)
-            if (holder && held && holder != held && holder->UsesMedia(held))
-                holder->ForgetMedia(held);
-    for (CaaMedia* item : items)
-        delete item;
+    DeleteAll();
 }
 
 double CjeLoggerPart::TimingStoredResult(int, int, int) const {
