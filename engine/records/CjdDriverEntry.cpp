@@ -83,6 +83,10 @@ struct Job {
     // A run of timed reads instead of one command.
     std::shared_ptr<CjdTimedItems> run;
     std::int32_t result = 0;
+    // Taken by the library's thread: the limit counts from here, so a job that waits its
+    // turn behind another caller's, or for a busy machine to run the library's thread at
+    // all, is not held against the driver.
+    bool taken = false;
     bool done = false;
 
     // How far the job has come: a run's items read.
@@ -220,6 +224,7 @@ void Serve(DriverEntryFunction entry, Library* library) {
             library->queueChanged.wait(hold, [&] { return !library->queue.empty(); });
             job = library->queue.front();
             library->queue.pop_front();
+            job->taken = true;
         }
         std::int32_t result = AbandonedDriverResult(job->code);
         if (job->run) {
@@ -364,9 +369,14 @@ bool WaitForJob(DriverEntryFunction entry, Library& library, const std::shared_p
                 answered = true;
                 break;
             }
+            // Another caller's job that hung had the library given up: this one, queued
+            // behind it, will not be taken.
+            if (!job->taken && library.abandoned.load(std::memory_order_acquire))
+                break;
             const std::uint64_t now = Now();
-            // The limit is each driver call's: one that came back starts the next one's.
-            if (job->Progress() != progress) {
+            // The limit is each driver call's: one that came back starts the next one's, and
+            // the first starts when the library's thread takes the job.
+            if (!job->taken || job->Progress() != progress) {
                 progress = job->Progress();
                 begun = now;
                 excused = 0;

@@ -458,6 +458,8 @@ TEST_F(SampleDocuments, EveryShippedDocumentOpenedAndSavedAgainWritesTheSameByte
             ASSERT_NE(doc, nullptr);
             ASSERT_EQ(Utf16ToUtf8(doc->GetPathName()), copy);
             Settle();
+            // Nothing the user did: a replay or a new run must not ask about losing data.
+            EXPECT_FALSE(doc->IsModified() || doc->GetEngineDoc().IsModified()) << "round " << round + 1;
             Command(ID_FILE_SAVE);
             EXPECT_TRUE(messages.empty()) << Utf16ToUtf8(messages.front());
             saves.push_back(ReadBytes(copy));

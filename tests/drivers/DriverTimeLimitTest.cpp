@@ -90,7 +90,7 @@ public:
     }
     ~HangingDriver() {
         // The hung thread goes on inside the library: it is never unloaded.
-        __atomic_store_n(m_release, 1, __ATOMIC_RELEASE);
+        Release();
         m_library.Abandon();
     }
     // The next `code` hangs until the driver is destroyed.
@@ -109,6 +109,9 @@ public:
         script.code = 42;
         return entry.Call(DriverCommand::kCompleteSensorInternal, &script);
     }
+
+    // Ends the command hung with HangAt.
+    void Release() { __atomic_store_n(m_release, 1, __ATOMIC_RELEASE); }
 
     const std::string& Folder() const { return m_dir.path(); }
 
@@ -234,6 +237,65 @@ TEST_F(DriverTimeLimit, CommandsSentWhileWaitingGetTheBusyDriversAnswer) {
     EXPECT_EQ(waiter.preTranslate, 0) << "the message hook takes no message it cannot see";
     EXPECT_TRUE(waiter.waiting);
     EXPECT_FALSE(CjdDriverCallWaiting());
+}
+
+// A command queued behind another caller's that the library is still serving within its own
+// limit (the interface dialog's scan opening an interface while the tick polls the link) has
+// not met its limit yet: the limit counts from when the library's thread takes it. Counted
+// from the queueing, the poll was given up and the driver with it while the driver was fine.
+struct CountingLooks : CjdDriverCallWaiter {
+    std::uint32_t WhileWaiting(std::uint32_t) override {
+        if (std::this_thread::get_id() == counted.load())
+            looks.fetch_add(1);
+        return 0;
+    }
+    void Ended() override {}
+    std::atomic<std::thread::id> counted;
+    std::atomic<int> looks{0};
+};
+
+TEST_F(DriverTimeLimit, ACommandQueuedBehindAnotherCallersIsTimedFromItsOwnStart) {
+    HangingDriver driver("Queued");
+    ASSERT_TRUE(driver.entry.Open(driver.face, driver.port));
+    TempDir marks;
+    const std::string mark = marks.file("hang-begun");
+    ASSERT_EQ(setenv(kScriptedHangMarkVariable, mark.c_str(), 1), 0);
+    driver.HangAt(DriverCommand::kHandshake);
+    g_clockRuns = false;
+    CountingLooks looks;
+    SetDriverCallWaiter(&looks);
+
+    std::int32_t handshakeResult = -1;
+    std::thread scan([&] {
+        DriverHandshakeRecord handshake{};
+        handshakeResult = driver.entry.Call(DriverCommand::kHandshake, &handshake);
+    });
+    while (!std::filesystem::exists(mark))
+        std::this_thread::yield();
+
+    std::atomic<int> pollResult{-1};
+    std::thread tick([&] {
+        looks.counted = std::this_thread::get_id();
+        pollResult = driver.entry.PollLink(driver.session) ? 1 : 0;
+    });
+    // Three seconds pass while the poll waits its turn: past its own limit, short of the
+    // handshake's. The poll looks at the clock a few times; then the handshake comes back.
+    while (looks.looks.load() < 2 && pollResult.load() == -1)
+        std::this_thread::yield();
+    g_now += 3000;
+    const int seen = looks.looks.load();
+    while (looks.looks.load() < seen + 3 && pollResult.load() == -1)
+        std::this_thread::yield();
+    driver.Release();
+    scan.join();
+    tick.join();
+    unsetenv(kScriptedHangMarkVariable);
+    SetDriverCallWaiter(&waiter);
+
+    EXPECT_EQ(pollResult.load(), 1) << "the queued poll was given up";
+    EXPECT_EQ(handshakeResult & 0x8000, 0) << "the handshake was given up";
+    EXPECT_FALSE(driver.entry.IsAbandoned());
+    EXPECT_TRUE(g_notices.empty());
 }
 
 // A library given up may still have its thread inside it when the program ends. Ended the

@@ -58,6 +58,10 @@ log() { echo "e2e[$path_name]: $*"; }
 fail() {
     log "FAILED: $*"
     echo "$*" > "$work/outcome"
+    # What the program said on its way out tells a failure on a distant machine apart.
+    if [ -s "$work/program.log" ]; then
+        tail -n 20 "$work/program.log" | sed 's/^/  program: /' >&2 || true
+    fi
     shot failure
     exit 1
 }
@@ -838,7 +842,7 @@ path_virtual_logging() {
     wait_for 20 "the virtual logging dialog" eval 'window_exists "^Virtual logging from a file$" || window_exists "$message_box"'
     if ! window_exists '^Virtual logging from a file$'; then
         shot message-instead
-        missing_dialog "Virtual logging" "a message came in its place"
+        missing_dialog "Virtual logging" "a message came in its place: $(message_text)"
     fi
     shot duration
     # Behind the dialog the Graph shows the whole sample as opened; the replay starts again
@@ -1705,7 +1709,7 @@ open_sample() {
 wait_dialog() {
     local title="^$1\$"
     wait_for 10 "the \"$1\" window or a message" eval "window_exists '$title' || window_exists \"\$message_box\""
-    window_exists "$title" || missing_dialog "$1" "a message came in its place"
+    window_exists "$title" || missing_dialog "$1" "a message came in its place: $(message_text)"
 }
 
 # 15. Analysis > Settings...: the analysis settings open over a sample; "Defaults" and OK

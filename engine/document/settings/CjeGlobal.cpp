@@ -92,10 +92,11 @@ void TellDriverAbandoned(const std::u16string& library, std::int32_t code, std::
     const CxxTString text = seconds == 1
                                 ? CxxFormat(texts.GetText(IDS_DRIVER_ABANDONED_ONE_SECOND).c_str(), library)
                                 : CxxFormat(texts.GetText(IDS_DRIVER_ABANDONED).c_str(), library, seconds);
-    if (code == DriverCommand::kShutDown) {
-        std::fprintf(stderr, "uPEXa: %s\n", Utf16ToUtf8(text).c_str());
+    // Written down as well as shown: a give-up is what explains a driver's odd behaviour
+    // afterwards, long after the box was answered.
+    std::fprintf(stderr, "uPEXa: %s\n", Utf16ToUtf8(text).c_str());
+    if (code == DriverCommand::kShutDown)
         return;
-    }
     CxxGlobal::ShowMessageBox(text, MB_ICONERROR | MB_OK);
 }
 
