@@ -3,9 +3,10 @@
 // main window. Both are started by this process, one after the other, from the same binary
 // folder and on the same display. A second after the start, the resident memory of each is
 // read from the system and set against the other in a row of its own; from 2 s to 10 s
-// after it, the processor time each uses at rest. A start that opens a long recording (8
-// channels of a million readings) is followed until the program comes to rest and set
-// against a start with no document.
+// after it, the processor time each uses at rest and how often its threads are woken. A
+// start that opens a long recording (8 channels of a million readings) is followed until
+// the program comes to rest (no thread woken for a second) and set against a start with no
+// document.
 //
 // The peer's window is as large as the program's first window: a fresh start places the
 // main window over the screen's work area, and the peer is given the size one unmeasured
@@ -108,6 +109,28 @@ double CpuSeconds(pid_t pid) {
         if (i == 14 || i == 15)
             ticks += std::strtoull(field.c_str(), nullptr, 10);
     return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// How often the threads of a process have been woken so far (the system's count of the
+// times each gave up or was taken off the processor, summed over its threads); negative
+// when it cannot be read. A thread that ended takes its count with it.
+long long Wakeups(pid_t pid) {
+    std::error_code error;
+    long long total = 0;
+    bool any = false;
+    for (const fs::directory_entry& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+                total += std::strtoll(line.c_str() + line.find(':') + 1, nullptr, 10);
+                any = true;
+            }
+        }
+    }
+    return any && !error ? total : -1;
 }
 
 std::string WindowName(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t utf8) {
@@ -267,28 +290,46 @@ bool MemoryAfterASecond(pid_t pid, Clock::time_point begin, const Start&, double
     return value > 0;
 }
 
-// The processor time used at rest from 2 s to 10 s after the start.
+// The processor time used at rest from 2 s to 10 s after the start, with the times its
+// threads were woken then.
 bool ProcessorTimeAtRest(pid_t pid, Clock::time_point begin, const Start&, double& value,
                          benchmark::UserCounters& counters) {
     std::this_thread::sleep_until(begin + std::chrono::seconds(2));
     const double from = CpuSeconds(pid);
+    const long long wokenFrom = Wakeups(pid);
     std::this_thread::sleep_until(begin + std::chrono::seconds(10));
     const double to = CpuSeconds(pid);
+    const long long wokenTo = Wakeups(pid);
     value = to - from;
     counters["core_share_percent"] = value / 8 * 100;
+    counters["wakeups"] = static_cast<double>(wokenTo - wokenFrom);
+    return from >= 0 && to >= 0 && wokenFrom >= 0 && wokenTo >= 0;
+}
+
+// The times the threads were woken from 2 s to 10 s after the start (counted as seconds, so
+// that the table sets them against the peer's like any time).
+bool WakeupsAtRest(pid_t pid, Clock::time_point begin, const Start&, double& value,
+                   benchmark::UserCounters&) {
+    std::this_thread::sleep_until(begin + std::chrono::seconds(2));
+    const long long from = Wakeups(pid);
+    std::this_thread::sleep_until(begin + std::chrono::seconds(10));
+    const long long to = Wakeups(pid);
+    value = static_cast<double>(to - from);
     return from >= 0 && to >= 0;
 }
 
-// The time from the start until the program comes to rest: the last processor time it used
-// before it stayed quiet for a second (read every 10 ms), so that work it puts off for a
-// moment counts. The processor time used until then goes with it.
+// The time from the start until the program comes to rest: the last time one of its threads
+// was woken before none was for a second (read every 10 ms), so that work it puts off for a
+// moment counts, and so does a timer that wakes it for little work; a program that never
+// rests for a second within 30 s gives no time. The processor time used until then goes
+// with it.
 bool TimeToRest(pid_t pid, Clock::time_point begin, const Start&, double& value,
                 benchmark::UserCounters& counters) {
-    double last = CpuSeconds(pid);
+    long long last = Wakeups(pid);
     auto changed = Clock::now();
     while (Clock::now() - begin < std::chrono::seconds(30)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const double now = CpuSeconds(pid);
+        const long long now = Wakeups(pid);
         if (now < 0)
             return false;
         if (now != last) {
@@ -296,7 +337,7 @@ bool TimeToRest(pid_t pid, Clock::time_point begin, const Start&, double& value,
             changed = Clock::now();
         } else if (Clock::now() - changed >= std::chrono::seconds(1)) {
             value = std::chrono::duration<double>(changed - begin).count();
-            counters["cpu_seconds"] = last;
+            counters["cpu_seconds"] = CpuSeconds(pid);
             return true;
         }
     }
@@ -523,8 +564,12 @@ UPEX_START_ROW("StartWithBarsResidentMiB", FullPeerCommand, kFullPeerTitle, Prog
 // seconds a start, so three starts a side. Under 1 % of a core (0.08 s of 8 s).
 UPEX_START_ROW("IdleProcessorTime2To10s", PeerCommand, kPeerTitle, ProgramCommand, ProcessorTimeAtRest,
                benchmark::kMillisecond, "goal_seconds", 0.08, ->Repetitions(3));
+// ... and the times it was woken then: no more than the plain Qt window, whose count is
+// that of an idle toolkit (none), but for two that come once.
+UPEX_START_ROW("IdleWakeups2To10s", PeerCommand, kPeerTitle, ProgramCommand, WakeupsAtRest,
+               benchmark::kSecond, "goal_extra_seconds", 2, ->Repetitions(3));
 // A start that opens the long recording, to rest with its windows, against a start with no
-// document: at most 0.3 s more.
+// document, which comes to rest itself (no timer wakes it): at most 0.3 s more.
 UPEX_START_ROW("StartWithDocument8x1MToRest", ProgramCommand, kProgramTitle, ProgramWithDocumentCommand,
                TimeToRest, benchmark::kMillisecond, "goal_extra_seconds", 0.3);
 

@@ -3,8 +3,9 @@
 // down and the live append of one row as the document announces it while logging should each
 // fit one 60 Hz frame on one core. The first full layout, which fits the columns to their
 // texts, is set against what a good engineer would use instead: a QTableView over a plain
-// model of the same numbers and decimals, fitting its columns to their contents, which
-// formats and measures only the rows it shows (and a sample of the others).
+// model of the same numbers and decimals, its rows of one fixed height (so that the header
+// lays out no row of its own), each column fitted to its heading and its widest texts: those
+// of its smallest and largest value, which the model keeps as its numbers come.
 // Times are the thread's processor time, taken around the measured work only.
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/channels/CjeChannelItem.h"
@@ -38,8 +39,12 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -236,7 +241,17 @@ public:
             plain.values.resize(kItems);
             for (int i = 0; i < kItems; ++i)
                 plain.values[static_cast<std::size_t>(i)] = channel->GetValue(i);
+            const auto [least, most] = std::minmax_element(plain.values.begin(), plain.values.end());
+            plain.least = *least;
+            plain.most = *most;
         }
+    }
+    // The texts a column's width is fitted to: its numbers' with the most figures, at its
+    // smallest and its largest value, in its decimals.
+    std::pair<QString, QString> WidestTexts(int c) const {
+        const Column& column = m_columns[static_cast<std::size_t>(c)];
+        return {QString::number(column.least, 'f', column.decimals),
+                QString::number(column.most, 'f', column.decimals)};
     }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kItems; }
     int columnCount(const QModelIndex& parent = {}) const override {
@@ -261,6 +276,8 @@ private:
         QString heading;
         int decimals = 0;
         std::vector<double> values;
+        double least = 0;
+        double most = 0;
     };
     std::vector<Column> m_columns;
 };
@@ -273,13 +290,24 @@ void BM_TableFirstLayout_peer(benchmark::State& state) {
         new QApplication(argc, argv);
     PlainTableModel model(Data());
     QTableView view;
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
     view.resize(kWidth, kHeight);
     view.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
         upex_bench::CpuTimed(state, [&] {
             view.setModel(&model);
-            view.resizeColumnsToContents();
+            const QFontMetrics metrics = view.fontMetrics();
+            // The cell's margins, as the view's own fitting adds them.
+            const int margin =
+                2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+            for (int c = 0; c < model.columnCount(); ++c) {
+                const auto [least, most] = model.WidestTexts(c);
+                const int cells =
+                    std::max(metrics.horizontalAdvance(least), metrics.horizontalAdvance(most)) + margin;
+                view.setColumnWidth(c, std::max(cells, view.horizontalHeader()->sectionSizeHint(c)));
+            }
             benchmark::DoNotOptimize(view.columnWidth(1));
         });
         view.setModel(nullptr);

@@ -59,6 +59,9 @@ def format_ms(ms, work=""):
     # A row of memory gives its mebibytes as seconds (see bench_start).
     if work.endswith("MiB"):
         return f"{ms / 1000:.1f} MiB"
+    # ... and a row of wake-ups their count.
+    if "Wakeups" in work:
+        return f"{ms / 1000:.0f} wake-ups"
     if ms >= 100:
         return f"{ms:.0f} ms"
     if ms >= 1:
@@ -116,7 +119,7 @@ def main(paths):
                 texts.append(f"<= {format_ms(goal * 1e3)}")
                 verdicts.append(None if p is None else p <= goal * 1e3)
             elif kind == "goal_extra_seconds":
-                texts.append(f"<= peer + {format_ms(goal * 1e3)}")
+                texts.append(f"<= peer + {format_ms(goal * 1e3, work)}")
                 verdicts.append(None if p is None or q is None else p - q <= goal * 1e3)
             else:
                 texts.append(f"<= {goal:g}x")
