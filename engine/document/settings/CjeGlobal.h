@@ -11,6 +11,7 @@
 #include "engine/document/settings/CjeProfile.h"
 #include "engine/records/CjdGlobal.h"
 
+#include <atomic>
 #include <cstdint>
 
 // What the globals' start-up, tick and exit ask of the libraries above them. The program
@@ -65,8 +66,9 @@ public:
     bool IsFast() const { return m_fast; }
     void SetFast(bool fast) { m_fast = fast; }
     // Nesting of the guided set-up steps; while above 0 the drivers must not prompt.
-    std::int32_t GetQuietDepth() const override { return m_quietDepth; }
-    void SetQuietDepth(std::int32_t depth) { m_quietDepth = depth; }
+    // Read by a driver's host call on the library's own thread.
+    std::int32_t GetQuietDepth() const override { return m_quietDepth.load(std::memory_order_acquire); }
+    void SetQuietDepth(std::int32_t depth) { m_quietDepth.store(depth, std::memory_order_release); }
 
     // Error boxes of the interface work; each answers 0. The timespan fallback is a
     // warning: the standard list is used instead and the program carries on. A driver
@@ -94,5 +96,5 @@ private:
     CjeGlobalParts& m_parts;
     CjeProfile m_profile;
     bool m_fast = false;
-    std::int32_t m_quietDepth = 0;
+    std::atomic<std::int32_t> m_quietDepth{0};
 };
