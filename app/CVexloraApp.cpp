@@ -433,7 +433,6 @@ void CVexloraApp::OnUpdateInputsCommands(CCmdUI* pCmdUI) {
 
 void CVexloraApp::RunIdleOfTemplates() {
     LastTemplateIdle = timeGetTime();
-    m_settlePending = false;
     if (m_pDocManager)
         m_pDocManager->OnIdle();
 }

@@ -121,10 +121,6 @@ public:
     void RefreshStatusEverySecond();
     // The period the main frame's poll timer is to run at for the fast flag now.
     UINT PollTimerPeriod() const;
-    // Nothing to tick for: no logger, live values or scope run (the fast flag is clear), no
-    // driver call is waited for, and the documents had their idle step after the last
-    // message the program heard. The main frame's poll timer stops then.
-    bool IsAtRest() const;
 
     void CreateUserDocsFolder();
     void WriteStartupProfile();
@@ -228,8 +224,6 @@ public:
     bool m_onlineClearOnExit = false;
     DWORD LastTemplateIdle = 0;
     DWORD LastStatusRefresh = 0;
-    // A message came that the documents' idle step has not followed yet.
-    bool m_settlePending = true;
     bool OpeningFromChooser = false;
     int ChooserTab = 0;
     CxxTString ChooserFolder;

@@ -67,9 +67,9 @@ BOOL CVexloraApp::OnIdle(LONG lCount) {
     RefreshStatusEverySecond();
     if (lCount > 0)
         RunTemplateIdleAfter(kTemplateIdleMs);
-    // Without its poll timer nothing else would tick the program, unless it rests.
+    // Without its poll timer nothing else would tick the program.
     CMainFrame* frame = GetMainFrame();
-    if (frame && frame->m_hWnd && frame->GetPollPeriod() == 0 && !frame->IsPollTimerResting())
+    if (frame && frame->m_hWnd && frame->GetPollPeriod() == 0)
         return TRUE;
     // No extra idle pass is asked for because of the fast flag: the poll timer paces the
     // tick at 5 ms then, where passes asked for back to back would keep a processor busy.
@@ -78,16 +78,6 @@ BOOL CVexloraApp::OnIdle(LONG lCount) {
 
 BOOL CVexloraApp::IsIdleMessage(MSG* pMsg) {
     const BOOL idle = CaaApp::IsIdleMessage(pMsg);
-    // Any message but the poll timer's own may have changed something the documents' idle
-    // step is to take in: the timer ticks again until they have.
-    CMainFrame* frame = GetMainFrame();
-    const bool pollTick = frame && frame->m_hWnd && pMsg->hwnd == frame->m_hWnd &&
-                          pMsg->message == WM_TIMER && pMsg->wParam == CMainFrame::kPollTimer;
-    if (idle && !pollTick) {
-        m_settlePending = true;
-        if (frame)
-            frame->WakePollTimer();
-    }
     if (CjdDriverCallWaiting())
         return idle;
     m_engineGlobal.Tick();
@@ -107,10 +97,6 @@ void CVexloraApp::OnEnterIdleWork() {
 
 void CVexloraApp::OnTimerIdle() {
     OnEnterIdleWork();
-}
-
-bool CVexloraApp::IsAtRest() const {
-    return !m_settlePending && !m_engineGlobal.IsFast() && !CjdDriverCallWaiting();
 }
 
 UINT CVexloraApp::PollTimerPeriod() const {

@@ -101,63 +101,6 @@ TEST_F(AppTick, IdleProcessingEndsWhenTheFrameworkHasNothingLeft) {
     EXPECT_FALSE(app.OnIdle(2));
 }
 
-// At rest nothing wakes the program: once the documents had their idle step after the last
-// message and two ticks found nothing to do, the poll timer stops, and idle processing does
-// not take its place. A message (not the timer's own) sets it going again; the fast flag and
-// a message not yet taken in keep it going.
-TEST_F(AppTick, AtRestThePollTimerStopsUntilAMessageComes) {
-    MakeMainFrame();
-    ASSERT_EQ(frame->GetPollPeriod(), 500u);
-    const auto tick = [&] {
-        g_now += 600;
-        frame->SendMessage(WM_TIMER, CMainFrame::kPollTimer, 0);
-    };
-    const auto message = [&](UINT id, WPARAM wParam) {
-        MSG msg{};
-        msg.hwnd = frame->m_hWnd;
-        msg.message = id;
-        msg.wParam = wParam;
-        app.IsIdleMessage(&msg);
-    };
-    tick(); // the documents' idle step takes in the start
-    EXPECT_EQ(frame->GetPollPeriod(), 500u);
-    tick();
-    EXPECT_EQ(frame->GetPollPeriod(), 0u);
-    EXPECT_TRUE(frame->IsPollTimerResting());
-    EXPECT_FALSE(::KillTimer(frame->m_hWnd, CMainFrame::kPollTimer)) << "the window holds no timer";
-    EXPECT_FALSE(app.OnIdle(2)) << "idle passes must not stand in for the timer at rest";
-
-    // The timer's own message, queued before it stopped, is no news.
-    message(WM_TIMER, CMainFrame::kPollTimer);
-    EXPECT_TRUE(frame->IsPollTimerResting());
-    // A key is: the timer runs until the documents have taken it in and two ticks were quiet.
-    message(WM_KEYDOWN, VK_DOWN);
-    EXPECT_EQ(frame->GetPollPeriod(), 500u);
-    EXPECT_FALSE(frame->IsPollTimerResting());
-    tick();
-    EXPECT_EQ(frame->GetPollPeriod(), 500u);
-    tick();
-    EXPECT_TRUE(frame->IsPollTimerResting());
-
-    // While the engine asks for speed (a logger runs) the timer never rests.
-    app.m_engineGlobal.SetFast(true);
-    message(WM_COMMAND, 0);
-    for (int i = 0; i < 5; ++i)
-        tick();
-    EXPECT_EQ(frame->GetPollPeriod(), 5u);
-    app.m_engineGlobal.SetFast(false);
-    tick();
-    EXPECT_EQ(frame->GetPollPeriod(), 500u);
-    tick();
-    tick();
-    EXPECT_TRUE(frame->IsPollTimerResting());
-    // Killed for good (the frame's end), idle processing is all that ticks again.
-    frame->KillPollTimer();
-    EXPECT_FALSE(frame->IsPollTimerResting());
-    EXPECT_TRUE(app.OnIdle(2));
-    frame->SetPollTimer();
-}
-
 } // namespace
 
 } // namespace app_tick_test
