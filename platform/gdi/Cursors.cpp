@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <atomic>
 #include <map>
 
 struct HCURSOR__ {
@@ -154,12 +155,16 @@ QWidget* CursorWidget();
 }
 
 namespace {
-HCURSOR g_current = nullptr;
-}
+// Read by any thread; set only by the user-interface thread, whose windows show it.
+std::atomic<HCURSOR> g_current{nullptr};
+} // namespace
 
 HCURSOR SetCursor(HCURSOR hCursor) {
-    HCURSOR old = g_current;
-    g_current = hCursor;
+    // A driver's own thread asking for a wait cursor gets none: the program shows its own
+    // while a driver call runs, and the pointer belongs to the user-interface thread.
+    if (!winqt::MayUseWindows())
+        return g_current.load(std::memory_order_acquire);
+    HCURSOR old = g_current.exchange(hCursor, std::memory_order_acq_rel);
     if (QWidget* w = winqt::CursorWidget()) {
         if (hCursor)
             w->setCursor(hCursor->cursor);
@@ -170,5 +175,5 @@ HCURSOR SetCursor(HCURSOR hCursor) {
 }
 
 HCURSOR GetCursor() {
-    return g_current;
+    return g_current.load(std::memory_order_acquire);
 }

@@ -410,6 +410,7 @@ TEST_F(DriverTimeLimit, WindowServicesAskedOnTheLibrarysThreadAreRefusedOrHanded
         EXPECT_EQ(answers.posted, TRUE);
         EXPECT_EQ(answers.sent, 6) << "the sent message was not answered by the window";
         EXPECT_EQ(answers.box, IDOK);
+        EXPECT_EQ(answers.cursorKept, 1) << "the pointer's shape was set from the library's thread";
 
         // The window is as the program left it: there, shown, its timer 1 running and no
         // timer 2; the quit asked from the library's thread is not the program's.

@@ -128,6 +128,9 @@ void CallWindowsIfAsked(std::int32_t code) {
         a.timer = window->SetTimer(2, 10) != 0;
         a.killed = window->KillTimer(1);
     }
+    const HCURSOR shape = ::GetCursor();
+    ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    a.cursorKept = ::GetCursor() == shape;
     const UINT_PTR threadTimer = ::SetTimer(nullptr, 0, 10, nullptr);
     a.threadTimer = threadTimer != 0;
     if (threadTimer)

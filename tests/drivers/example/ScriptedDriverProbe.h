@@ -21,6 +21,7 @@ struct WindowServiceAnswers {
     std::int32_t posted = -1;      // PostMessage to the program's window
     std::int32_t sent = -1;        // SendMessage to it: its window's answer
     std::int32_t box = -1;         // a message box's answer
+    std::int32_t cursorKept = -1;  // 1 when the program's pointer shape stayed after SetCursor
     std::int32_t done = 0;
 };
 
