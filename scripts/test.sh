@@ -13,6 +13,7 @@
 #   UPEX_JOBS         parallel jobs (the number of cores)
 #   UPEX_BUILD_DIR, UPEX_FUZZ_DIR   the two build folders (build, build-fuzz)
 #   UPEX_SKIP_SANITIZERS=1, UPEX_SKIP_FUZZ=1   leave out the sanitizer run, the fuzz run
+#   UPEX_BENCHMARKS=OFF   leave the benchmarks unbuilt (CI: scripts/bench.sh builds them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -74,7 +75,8 @@ checks() {
 
 stage install bash scripts/install-deps.sh
 stage checks checks
-stage configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$UPEX_BUILD_TYPE" >/dev/null
+stage configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$UPEX_BUILD_TYPE" \
+    -DUPEX_BENCHMARKS="${UPEX_BENCHMARKS:-ON}" >/dev/null
 # Two sources of one target with a file-local name alike break the unity build once they
 # share a batch, and the batches of this build and the sanitizer build differ: checked for
 # every pair here, before either build meets it.
