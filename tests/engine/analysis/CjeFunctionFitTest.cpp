@@ -1,5 +1,6 @@
 #include "engine/analysis/CjeFunctionFit.h"
 #include "engine/document/channels/CjeFunction.h"
+#include "core/CxxNumberFormat.h"
 
 #include "tests/common/CommaSeparator.h"
 #include "tests/engine/document/PythonReference.h"
@@ -386,5 +387,130 @@ TEST(CjeFunctionFit, AStoreReadInPlaceFitsBitForBitAsValuesAskedOneByOne) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(slope), std::bit_cast<std::uint64_t>(genericSlope)) << kind;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(intercept), std::bit_cast<std::uint64_t>(genericIntercept))
             << kind;
+    }
+}
+
+namespace fit_digits {
+
+struct Data {
+    const char* what;
+    int kind;
+    std::vector<double> xs, ys;
+    double c = 0;
+    double showLow = -1e12, showHigh = 1e12;
+};
+
+std::vector<Data> Cases() {
+    std::vector<Data> out;
+    {
+        Data d{"noisy line far from 0", 0, {}, {}};
+        const std::vector<double> noise = Noise(20000, 0.6, 11);
+        for (int i = 0; i < 20000; ++i) {
+            d.xs.push_back(1e6 + 0.01 * i);
+            d.ys.push_back(3.7 - 0.25 * 0.01 * i + noise[static_cast<std::size_t>(i)]);
+        }
+        out.push_back(d);
+    }
+    {
+        Data d{"line inside a narrowed axis", 0, {}, {}, 0, 50, 150};
+        const std::vector<double> noise = Noise(2000, 1.0, 12);
+        for (int i = 0; i < 2000; ++i) {
+            d.xs.push_back(0.1 * i);
+            d.ys.push_back(0.5 * 0.1 * i + 2 + noise[static_cast<std::size_t>(i)]);
+        }
+        out.push_back(d);
+    }
+    {
+        Data d{"decay above c", 8, {}, {}, 0.5};
+        const std::vector<double> noise = Noise(5000, 0.02, 13);
+        for (int i = 0; i < 5000; ++i) {
+            d.xs.push_back(0.001 * i);
+            d.ys.push_back(0.5 + 4 * std::exp(-1.3 * 0.001 * i) + noise[static_cast<std::size_t>(i)]);
+        }
+        out.push_back(d);
+    }
+    {
+        Data d{"power law", 4, {}, {}};
+        const std::vector<double> noise = Noise(3000, 0.1, 14);
+        for (int i = 0; i < 3000; ++i) {
+            const double x = 0.01 * (i + 1);
+            d.xs.push_back(x);
+            d.ys.push_back(2 * std::pow(x, 1.5) + 0.2 + noise[static_cast<std::size_t>(i)]);
+        }
+        out.push_back(d);
+    }
+    {
+        Data d{"long noisy sine", 9, {}, {}};
+        const std::vector<double> noise = Noise(200000, 0.05, 3);
+        for (int i = 0; i < 200000; ++i) {
+            const double x = 0.01 * i;
+            d.xs.push_back(x);
+            d.ys.push_back(2 * std::sin(2 * kPi * 0.05 * (x - 1)) + 0.5 + noise[static_cast<std::size_t>(i)]);
+        }
+        out.push_back(d);
+    }
+    {
+        Data d{"short noisy sine", 9, {}, {}};
+        const std::vector<double> noise = Noise(1000, 0.06 * 3.2, 5);
+        for (int i = 0; i < 1000; ++i) {
+            const double x = 0.05 * i;
+            d.xs.push_back(x);
+            d.ys.push_back(3.2 * std::sin(2 * kPi * 0.44 * (x - 0.55)) + 1.5 +
+                           noise[static_cast<std::size_t>(i)]);
+        }
+        out.push_back(d);
+    }
+    {
+        Data d{"cosine far from 0, not whole periods", 9, {}, {}};
+        const std::vector<double> noise = Noise(4000, 0.1, 15);
+        for (int i = 0; i < 4000; ++i) {
+            const double x = 250 + 0.003 * i;
+            d.xs.push_back(x);
+            d.ys.push_back(1.2 * std::cos(2 * kPi * 3.3 * x) - 0.7 + noise[static_cast<std::size_t>(i)]);
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
+} // namespace fit_digits
+
+// The coefficients the fits gave before they were made faster, to the figures the fit
+// dialogs show (six) and as their texts: a faster fit must find the same curve.
+TEST(CjeFunctionFit, FasterFitsGiveTheCoefficientsTheyGaveBefore) {
+    struct Expected {
+        const char* what;
+        double a, b, c, x0;
+        const char16_t *aText, *bText, *cText, *x0Text;
+    } expected[] = {
+        {"noisy line far from 0", -0.250025, 0, 250029, 0, u"-0.25", u"0", u"2.5e+05", u"0"},
+        {"line inside a narrowed axis", 0.500216, 0, 1.9817, 0, u"0.5002", u"0", u"1.982", u"0"},
+        {"decay above c", 4.13276, -1.32283, 0.5, 0, u"4.133", u"-1.323", u"0.5", u"0"},
+        {"power law", 2.54534, 1.40942, 0, 0, u"2.545", u"1.409", u"0", u"0"},
+        {"long noisy sine", 1.9999620859221794, 0.049999996554106467, 0.50004575392148432, 0.9998669294997401,
+         u"2", u"0.05", u"0.5", u"0.9999"},
+        {"short noisy sine", 3.2044766534552145, 0.43998297303915024, 1.5008519402499945, 0.54932887858206958,
+         u"3.204", u"0.44", u"1.501", u"0.5493"},
+        {"cosine far from 0, not whole periods", 1.2055181296281712, 3.299957762161887, -0.70231916221746937,
+         -0.079368813784913506, u"1.206", u"3.3", u"-0.7023", u"-0.07937"},
+    };
+    const std::vector<fit_digits::Data> cases = fit_digits::Cases();
+    ASSERT_EQ(cases.size(), std::size(expected));
+    auto six = [](double v) { return RoundNearestFigures(v, 6); };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const fit_digits::Data& d = cases[k];
+        const Expected& e = expected[k];
+        Fitted t(d.xs, d.ys, d.kind);
+        t.x.Show(d.showLow, d.showHigh);
+        t.f.c = d.c;
+        t.f.Fit();
+        EXPECT_EQ(six(t.f.a), six(e.a)) << e.what;
+        EXPECT_EQ(six(t.f.b), six(e.b)) << e.what;
+        EXPECT_EQ(six(t.f.c), six(e.c)) << e.what;
+        EXPECT_EQ(six(t.f.x0), six(e.x0)) << e.what;
+        EXPECT_EQ(t.f.aText, e.aText) << e.what;
+        EXPECT_EQ(t.f.bText, e.bText) << e.what;
+        EXPECT_EQ(t.f.cText, e.cText) << e.what;
+        EXPECT_EQ(t.f.x0Text, e.x0Text) << e.what;
     }
 }

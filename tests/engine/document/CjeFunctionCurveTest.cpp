@@ -189,3 +189,61 @@ TEST(CjeFunctionSteps, EachCoefficientMovesByTheStepOfItsKindAndTheTextFollows) 
     EXPECT_NEAR(f.a, 0.15, 1e-12);
     EXPECT_EQ(f.aText, u"0,15");
 }
+
+namespace smooth_digits {
+
+// A long noisy recording with uneven steps, gaps in y and a stretch narrowed by the axis.
+struct Long {
+    RealChannel x, y;
+    CjeFunction f;
+    Long() {
+        std::vector<double> xs, ys;
+        unsigned state = 17;
+        auto next = [&state] {
+            state = state * 1103515245u + 12345u;
+            return static_cast<double>((state >> 8) & 0xffff) / 65536.0;
+        };
+        double x = 100;
+        for (int i = 0; i < 3000; ++i) {
+            x += 0.01 + 0.004 * next();
+            xs.push_back(x);
+            ys.push_back(i % 97 == 5 ? kMissingValue : 20 * std::sin(x) + 3 * next() + 1e4);
+        }
+        this->x.Fill(xs);
+        y.Fill(ys);
+        this->x.Show(101, 130);
+        y.Show(-1e6, 1e6);
+        f.xChannel = &this->x;
+        f.yChannel = &y;
+    }
+};
+
+} // namespace smooth_digits
+
+// The values the smoothing gave before it was made faster, at positions spread over the
+// stretch (the first and last lie outside it): far more figures than a table shows.
+TEST(SmoothingDigits, FasterPassesGiveTheValuesTheyGaveBefore) {
+    smooth_digits::Long d;
+    const std::size_t positions[] = {0, 100, 101, 102, 500, 1402, 2222, 2999};
+    struct Expected {
+        int passes;
+        double values[8];
+    } expected[] = {
+        {1,
+         {-999999, 10014.01786990917, 10014.365540010482, 10014.609038354303, 9987.3143827205458,
+          9990.8627665874392, 10019.660997423187, -999999}},
+        {2,
+         {-999999, 10013.97462120413, 10014.31767409621, 10014.5481381871, 9987.4691168289319,
+          9990.6447113184295, 10019.45183575038, -999999}},
+        {5,
+         {-999999, 10013.967268456488, 10014.178708421181, 10014.375679491275, 9987.4050452560368,
+          9990.5406332203929, 10019.229218879391, -999999}},
+    };
+    for (const Expected& e : expected) {
+        d.f.smoothingPasses = e.passes;
+        std::vector<double> out;
+        ASSERT_TRUE(d.f.Smooth(out));
+        for (std::size_t k = 0; k < std::size(positions); ++k)
+            EXPECT_NEAR(out[positions[k]], e.values[k], 1e-9) << e.passes << " passes at " << positions[k];
+    }
+}
