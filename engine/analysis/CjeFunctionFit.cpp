@@ -13,6 +13,7 @@
 #include "engine/driver/CjdDFT.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -38,52 +39,87 @@ bool IsFitPoint(const CjeFunction& f, int item, double& x, double& y) {
     return IsPresent(x) && IsPresent(y) && Inside(f.xRange, x) && Inside(f.yRange, y);
 }
 
-struct Point {
-    double u;
-    double v;
-};
+// The least-squares sums of the points so far, about their own means: a block of points is
+// taken about its means (corrected two-pass) and merged into the whole by the pairwise
+// update, so that x values far from 0 keep their digits (the one-pass sums lose the slope
+// entirely for x near 1e9) while every point is read, and its logarithms taken, once.
+class LeastSquaresSums {
+public:
+    void Add(double u, double v) {
+        if (m_count == 0 && m_blockCount == 0)
+            m_firstU = u;
+        m_spread = m_spread || u != m_firstU;
+        m_u[m_blockCount] = u;
+        m_v[m_blockCount] = v;
+        if (++m_blockCount == kBlock)
+            Merge();
+    }
+    // False with no point or when every u is the same.
+    bool Line(double& slope, double& intercept) {
+        Merge();
+        if (m_count == 0 || !m_spread || !(m_suu > 0))
+            return false;
+        slope = m_suv / m_suu;
+        intercept = m_mv - slope * m_mu;
+        return std::isfinite(slope) && std::isfinite(intercept);
+    }
 
-// The straight line through the points by least squares. The sums are taken about the
-// means (refined once), so that x values far from 0 keep their digits: the one-pass sums
-// lose the slope entirely for x near 1e9. False with no point or when every u is the same.
-bool LeastSquares(const std::vector<Point>& points, double& slope, double& intercept) {
-    if (points.empty())
-        return false;
-    const Point& first = points.front();
-    const double n = static_cast<double>(points.size());
-    double su = 0;
-    double sv = 0;
-    bool spread = false;
-    for (const Point& p : points) {
-        spread = spread || p.u != first.u;
-        su += p.u - first.u;
-        sv += p.v - first.v;
+private:
+    static constexpr int kBlock = 512;
+
+    void Merge() {
+        const int m = m_blockCount;
+        if (m == 0)
+            return;
+        m_blockCount = 0;
+        double su = 0;
+        double sv = 0;
+        for (int i = 0; i < m; ++i) {
+            su += m_u[i];
+            sv += m_v[i];
+        }
+        const double mu = su / m;
+        const double mv = sv / m;
+        double du = 0;
+        double dv = 0;
+        double suu = 0;
+        double suv = 0;
+        for (int i = 0; i < m; ++i) {
+            const double a = m_u[i] - mu;
+            const double b = m_v[i] - mv;
+            du += a;
+            dv += b;
+            suu += a * a;
+            suv += a * b;
+        }
+        // The corrected two-pass sums: the block's means refined by what their rounding left.
+        suu -= du * du / m;
+        suv -= du * dv / m;
+        const double blockU = mu + du / m;
+        const double blockV = mv + dv / m;
+        const double before = static_cast<double>(m_count);
+        const double total = before + m;
+        const double shiftU = blockU - m_mu;
+        const double shiftV = blockV - m_mv;
+        const double weight = before * m / total;
+        m_suu += suu + shiftU * shiftU * weight;
+        m_suv += suv + shiftU * shiftV * weight;
+        m_mu += shiftU * m / total;
+        m_mv += shiftV * m / total;
+        m_count += m;
     }
-    if (!spread)
-        return false;
-    double mu = first.u + su / n;
-    double mv = first.v + sv / n;
-    su = 0;
-    sv = 0;
-    for (const Point& p : points) {
-        su += p.u - mu;
-        sv += p.v - mv;
-    }
-    mu += su / n;
-    mv += sv / n;
-    double suu = 0;
-    double suv = 0;
-    for (const Point& p : points) {
-        const double du = p.u - mu;
-        suu += du * du;
-        suv += du * (p.v - mv);
-    }
-    if (!(suu > 0))
-        return false;
-    slope = suv / suu;
-    intercept = mv - slope * mu;
-    return std::isfinite(slope) && std::isfinite(intercept);
-}
+
+    double m_u[kBlock];
+    double m_v[kBlock];
+    int m_blockCount = 0;
+    long long m_count = 0;
+    double m_firstU = 0;
+    bool m_spread = false;
+    double m_mu = 0;
+    double m_mv = 0;
+    double m_suu = 0;
+    double m_suv = 0;
+};
 
 void FitLeastSquares(CjeFunction& f) {
     double slope = 0;
@@ -109,11 +145,193 @@ void FitLeastSquares(CjeFunction& f) {
     f.c = CjeRoundTo6(f.c);
 }
 
-bool ProjectAndMeasure(const CjeFunction& f, CjeSineParameters& p) {
-    if (!f.EstimateSine(p))
+// The points of the sinusoidal estimate, read once for the whole refinement: in place in
+// the channels' stores when every item is a point, else copied.
+struct SinePoints {
+    const double* x = nullptr;
+    const double* y = nullptr;
+    std::size_t count = 0;
+    std::vector<double> xCopy;
+    std::vector<double> yCopy;
+    double mean = 0;
+    // The sum of the squares of y about the mean.
+    double sumSquares = 0;
+    double step = 0;
+};
+
+// The fit points, as the estimate of the function takes them (every item of the x channel
+// inside both ranges); false without one.
+bool GatherSinePoints(const CjeFunction& f, SinePoints& points) {
+    if (!f.xChannel || !f.yChannel)
         return false;
-    f.SineResidual(p);
+    const CjeValueReader xs(f.xChannel);
+    const CjeValueReader ys(f.yChannel);
+    const int begin = std::max(f.xChannel->GetFirstItem(), 0);
+    const int end = f.xChannel->GetItemCount();
+    if (end <= begin)
+        return false;
+    auto isPoint = [&f](double x, double y) {
+        return IsPresent(x) && IsPresent(y) && Inside(f.xRange, x) && Inside(f.yRange, y);
+    };
+    const auto reach = static_cast<std::size_t>(end);
+    bool inPlace = xs.Store() && ys.Store() && xs.StoreSize() >= reach && ys.StoreSize() >= reach;
+    for (int i = begin; i < end && inPlace; ++i)
+        inPlace = isPoint(xs.Store()[i], ys.Store()[i]);
+    if (inPlace) {
+        points.x = xs.Store() + begin;
+        points.y = ys.Store() + begin;
+        points.count = static_cast<std::size_t>(end - begin);
+    } else {
+        for (int i = begin; i < end; ++i) {
+            const double x = xs(i);
+            const double y = ys(i);
+            if (!isPoint(x, y))
+                continue;
+            points.xCopy.push_back(x);
+            points.yCopy.push_back(y);
+        }
+        points.x = points.xCopy.data();
+        points.y = points.yCopy.data();
+        points.count = points.xCopy.size();
+    }
+    const std::size_t n = points.count;
+    if (n == 0)
+        return false;
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        sum += points.y[i];
+    points.mean = sum / static_cast<double>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = points.y[i] - points.mean;
+        points.sumSquares += d * d;
+    }
+    points.step = n > 1 ? (points.x[n - 1] - points.x[0]) / static_cast<double>(n - 1) : 0;
     return true;
+}
+
+// Four doubles worked on at once; where the processor has no such registers the compiler
+// splits them into pairs.
+using Lanes = double __attribute__((vector_size(32)));
+using LaneMask = long long __attribute__((vector_size(32)));
+constexpr std::size_t kLanes = 4;
+
+// The four doubles from p on, which need not be aligned.
+#define UPEX_LOAD_LANES(name, p)                                                                             \
+    Lanes name;                                                                                              \
+    std::memcpy(&name, p, sizeof name)
+
+// The cosines and sines of a run of points are those of its first point turned through
+// whole steps (kRun of them, the table made once per frequency), corrected for where each
+// point lies off its step; a point too far off (a gap, uneven spacing) takes its own.
+constexpr std::size_t kRun = 64;
+constexpr double kFarOff = 1e-4;
+
+struct StepTable {
+    double angle[kRun];
+    double cos[kRun];
+    double sin[kRun];
+};
+
+// What the estimate and its residual need of the points: sums of y (about its mean) times
+// the cosines and sines, and of the cosines and sines and their products.
+struct SineSums {
+    Lanes yc{};
+    Lanes ys{};
+    Lanes c{};
+    Lanes s{};
+    Lanes cc{};
+    Lanes ss{};
+    Lanes cs{};
+};
+
+// The run of `count` points from x and y, whose first point is its base.
+__attribute__((target_clones("avx2", "default"))) void AddSineRun(const double* x, const double* y,
+                                                                  std::size_t count, double omega,
+                                                                  double mean, const StepTable& table,
+                                                                  SineSums& sums) {
+    const double base = x[0];
+    // A scalar beside a vector stands for itself in every lane.
+    const Lanes none{};
+    const Lanes baseCos = none + std::cos(omega * base);
+    const Lanes baseSin = none + std::sin(omega * base);
+    const Lanes far = none + kFarOff;
+    std::size_t k = 0;
+    for (; k + kLanes <= count; k += kLanes) {
+        UPEX_LOAD_LANES(xs, x + k);
+        UPEX_LOAD_LANES(yRaw, y + k);
+        UPEX_LOAD_LANES(angle, table.angle + k);
+        UPEX_LOAD_LANES(stepCos, table.cos + k);
+        UPEX_LOAD_LANES(stepSin, table.sin + k);
+        const Lanes ys = yRaw - mean;
+        const Lanes off = omega * (xs - base) - angle;
+        const Lanes onC = baseCos * stepCos - baseSin * stepSin;
+        const Lanes onS = baseSin * stepCos + baseCos * stepSin;
+        const Lanes off2 = off * off;
+        const Lanes offC = 1 - off2 * 0.5;
+        const Lanes offS = off * (1 - off2 * (1.0 / 6));
+        Lanes c = onC * offC - onS * offS;
+        Lanes s = onS * offC + onC * offS;
+        const LaneMask out = (off > far) | (off < -far);
+        if (out[0] | out[1] | out[2] | out[3]) {
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                if (out[j]) {
+                    c[j] = std::cos(omega * xs[j]);
+                    s[j] = std::sin(omega * xs[j]);
+                }
+            }
+        }
+        sums.yc += ys * c;
+        sums.ys += ys * s;
+        sums.c += c;
+        sums.s += s;
+        sums.cc += c * c;
+        sums.ss += s * s;
+        sums.cs += c * s;
+    }
+    for (; k < count; ++k) {
+        const double yk = y[k] - mean;
+        const double c = std::cos(omega * x[k]);
+        const double s = std::sin(omega * x[k]);
+        sums.yc[0] += yk * c;
+        sums.ys[0] += yk * s;
+        sums.c[0] += c;
+        sums.s[0] += s;
+        sums.cc[0] += c * c;
+        sums.ss[0] += s * s;
+        sums.cs[0] += c * s;
+    }
+}
+
+#undef UPEX_LOAD_LANES
+
+// The least-squares a, b and c of a cos(wx) + b sin(wx) + c and their residual sum of
+// squares, from the sums of one walk: the residual expanded in the sums about the mean of
+// y, so that no second walk is needed.
+void MeasureSine(const SinePoints& points, CjeSineParameters& p) {
+    const double omega = p.omega;
+    const double turn = omega * points.step;
+    StepTable table;
+    for (std::size_t k = 0; k < kRun; ++k) {
+        table.angle[k] = static_cast<double>(k) * turn;
+        table.cos[k] = std::cos(table.angle[k]);
+        table.sin[k] = std::sin(table.angle[k]);
+    }
+    const std::size_t n = points.count;
+    SineSums sums;
+    for (std::size_t start = 0; start < n; start += kRun)
+        AddSineRun(points.x + start, points.y + start, std::min(kRun, n - start), omega, points.mean, table,
+                   sums);
+    auto total = [](const Lanes& v) { return (v[0] + v[1]) + (v[2] + v[3]); };
+    const double syc = total(sums.yc);
+    const double sys = total(sums.ys);
+    const double count = static_cast<double>(n);
+    p.c = points.mean;
+    // About the mean, a's and b's sums lack the mean times the sums of the cosines and sines.
+    p.a = 2 * (syc + points.mean * total(sums.c)) / count;
+    p.b = 2 * (sys + points.mean * total(sums.s)) / count;
+    // The sum of (a cos + b sin - (y - mean))^2, the mean's own term being 0.
+    p.residual = p.a * p.a * total(sums.cc) + p.b * p.b * total(sums.ss) + 2 * p.a * p.b * total(sums.cs) -
+                 2 * p.a * syc - 2 * p.b * sys + points.sumSquares;
 }
 
 bool SameToSixFigures(double a, double b) {
@@ -125,9 +343,8 @@ bool SameToSixFigures(double a, double b) {
 bool CjeLinearisedFit(const CjeFunction& f, double& slope, double& intercept) {
     if (!f.xChannel || !f.yChannel || (f.functionKind != 0 && f.functionKind != 4 && f.functionKind != 8))
         return false;
-    std::vector<Point> points;
+    LeastSquaresSums sums;
     const int end = f.xChannel->GetItemCount();
-    points.reserve(static_cast<std::size_t>(std::max(end, 0)));
     const CjeValueReader xs(f.xChannel);
     const CjeValueReader ys(f.yChannel);
     const double xLow = std::min(f.xRange.min, f.xRange.max);
@@ -142,13 +359,13 @@ bool CjeLinearisedFit(const CjeFunction& f, double& slope, double& intercept) {
             continue;
         const double u = x - f.x0;
         if (f.functionKind == 0)
-            points.push_back({u, y});
+            sums.Add(u, y);
         else if (f.functionKind == 8 && y > f.c)
-            points.push_back({u, std::log(y - f.c)});
+            sums.Add(u, std::log(y - f.c));
         else if (f.functionKind == 4 && u > 0 && y > f.c)
-            points.push_back({std::log(u), std::log(y - f.c)});
+            sums.Add(std::log(u), std::log(y - f.c));
     }
-    return LeastSquares(points, slope, intercept);
+    return sums.Line(slope, intercept);
 }
 
 void CjeFunction::Fit() {
@@ -182,14 +399,17 @@ void CjeFunction::Fit() {
 
 bool CjeFunction::RefineFrequency(CjeSineParameters& low, CjeSineParameters& peak,
                                   CjeSineParameters& high) const {
-    if (!ProjectAndMeasure(*this, low) || !ProjectAndMeasure(*this, peak) || !ProjectAndMeasure(*this, high))
+    SinePoints points;
+    if (!GatherSinePoints(*this, points))
         return false;
+    MeasureSine(points, low);
+    MeasureSine(points, peak);
+    MeasureSine(points, high);
     for (int round = 0; round < kMaxRefineRounds; ++round) {
         const double width = std::fabs(high.omega - low.omega);
         CjeSineParameters m;
         m.omega = (low.omega + peak.omega) / 2;
-        if (!ProjectAndMeasure(*this, m))
-            return false;
+        MeasureSine(points, m);
         if (m.residual < peak.residual) {
             high = peak;
             peak = m;
@@ -197,8 +417,7 @@ bool CjeFunction::RefineFrequency(CjeSineParameters& low, CjeSineParameters& pea
             low = m;
         }
         m.omega = (peak.omega + high.omega) / 2;
-        if (!ProjectAndMeasure(*this, m))
-            return false;
+        MeasureSine(points, m);
         if (m.residual < peak.residual) {
             low = peak;
             peak = m;
@@ -233,17 +452,30 @@ void CjeFunction::FitSine() {
     int last = end - 1;
     while (last > first && !IsFitPoint(*this, last, x, y))
         --last;
-    std::vector<double> xs;
-    std::vector<double> ys;
-    xs.reserve(static_cast<std::size_t>(last - first + 1));
-    ys.reserve(static_cast<std::size_t>(last - first + 1));
-    for (int i = first; i <= last; ++i) {
-        xs.push_back(xChannel->GetValue(i));
-        ys.push_back(yChannel->GetValue(i));
+    // Real channels: their stores are read in place when they hold the whole stretch.
+    const CjeValueReader xValues(xChannel);
+    const CjeValueReader yValues(yChannel);
+    const auto n = static_cast<std::int32_t>(last - first + 1);
+    const double* xs = xValues.Store();
+    const double* ys = yValues.Store();
+    std::vector<double> xCopy;
+    std::vector<double> yCopy;
+    const auto reach = static_cast<std::size_t>(last) + 1;
+    if (!xs || !ys || xValues.StoreSize() < reach || yValues.StoreSize() < reach) {
+        xCopy.resize(static_cast<std::size_t>(n));
+        yCopy.resize(static_cast<std::size_t>(n));
+        for (int i = first; i <= last; ++i) {
+            xCopy[static_cast<std::size_t>(i - first)] = xValues(i);
+            yCopy[static_cast<std::size_t>(i - first)] = yValues(i);
+        }
+        xs = xCopy.data();
+        ys = yCopy.data();
+    } else {
+        xs += first;
+        ys += first;
     }
-    const auto n = static_cast<std::int32_t>(xs.size());
     double delta = 0;
-    if (!CjdDFT::EvenSpacing(0, n, xs, delta) || delta == 0 || !std::isfinite(delta))
+    if (!CjdDFT::EvenSpacing(0, n, xs, n, delta) || delta == 0 || !std::isfinite(delta))
         return;
 
     CjdDFT dft;
@@ -253,7 +485,7 @@ void CjeFunction::FitSine() {
     double mean;
     double lower;
     double upper;
-    if (!dft.EstimateSine(0, n, ys, amplitude, phase, frequency, mean, lower, upper))
+    if (!dft.EstimateSine(0, n, ys, n, amplitude, phase, frequency, mean, lower, upper))
         return;
     const double perSample = kTwoPi / delta;
     CjeSineParameters low;

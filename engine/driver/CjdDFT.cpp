@@ -601,7 +601,12 @@ bool CjdDFT::Estimate(std::int32_t N, std::int32_t n, const double* values, doub
         SetInput(values, n);
     // On the caller's thread, often the window's: never held up by measuring.
     Run(false);
-    MagnitudeAndPhase();
+    // The peak needs the magnitudes only: its phase comes from its own bin below.
+    for (std::int32_t i = 0; i < m_bins; ++i) {
+        const double re = BinRe(i);
+        const double im = BinIm(i);
+        m_magnitude[i] = std::sqrt(re * re + im * im);
+    }
     const std::int32_t k = PeakBin();
     if (k <= 0)
         return false;
@@ -641,14 +646,19 @@ bool CjdDFT::EstimateSine(std::int32_t first, std::int32_t last, const double* c
     const std::int32_t n = last - first;
     if (n <= 1 || count < last || first < 0 || column == nullptr)
         return false;
+    // A column without gaps is transformed where it lies; only gaps need a copy to bridge.
+    const double* source = column + first;
     std::vector<double> values;
-    try {
-        values.resize(n);
-    } catch (const std::bad_alloc&) {
-        return false;
+    const bool whole = std::none_of(source, source + n, [](double v) { return IsMissing(v); });
+    if (!whole) {
+        try {
+            values.resize(n);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
     }
-    std::int32_t firstValid = -1;
-    for (std::int32_t i = 0; i < n; ++i) {
+    std::int32_t firstValid = whole ? 0 : -1;
+    for (std::int32_t i = 0; i < n && !whole; ++i) {
         const double v = column[first + i];
         if (!IsMissing(v)) {
             values[i] = v;
@@ -662,13 +672,14 @@ bool CjdDFT::EstimateSine(std::int32_t first, std::int32_t last, const double* c
         return false;
     for (std::int32_t i = 0; i < firstValid; ++i)
         values[i] = values[firstValid];
+    const double* samples = whole ? source : values.data();
 
     const std::int32_t N = LargestPowerOfTwo(n);
-    if (!Estimate(N, N, values.data(), amplitude, phase, frequency, mean, lowerFrequency, upperFrequency))
+    if (!Estimate(N, N, samples, amplitude, phase, frequency, mean, lowerFrequency, upperFrequency))
         return false;
     if (n != N) {
         double a2, p2, f2, m2, lo2, up2;
-        if (!Estimate(N, N, values.data() + (n - N), a2, p2, f2, m2, lo2, up2))
+        if (!Estimate(N, N, samples + (n - N), a2, p2, f2, m2, lo2, up2))
             return false;
         const double f1 = frequency;
         const double lo1 = lowerFrequency;

@@ -2,6 +2,7 @@
 // texts and their spin steps, curve values, the working ranges and the smoothing.
 #include "core/CxxNumberFormat.h"
 #include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/channels/CjeFunction.h"
 #include "core/CxxSentinel.h"
 
@@ -112,7 +113,7 @@ void CjeFunction::PrepareRanges() {
     RangeOfChannel(yChannel, yRange);
 }
 
-void CjeFunction::MovingAverage(const CjeOrder& order, CjeChannel* x, int first, int last,
+void CjeFunction::MovingAverage(const std::vector<double>& xs, int first, int last,
                                 const std::vector<double>& in, std::vector<double>& out, double halfWidth) {
     // A sliding window: both ends only move forwards, so a pass costs one walk however
     // wide the window is. The sums are kept in extended precision, as values leave the
@@ -121,20 +122,24 @@ void CjeFunction::MovingAverage(const CjeOrder& order, CjeChannel* x, int first,
     int present = 0;
     int left = first;
     int right = first - 1;
-    auto xAt = [&](int p) { return order.ValueAt(p, x); };
-    auto add = [&](int p, int sign) {
-        const double v = in[static_cast<std::size_t>(p)];
-        if (IsPresentValue(v)) {
-            sum += sign * static_cast<long double>(v);
-            present += sign;
-        }
-    };
+    const double* x = xs.data() - first;
+    const double* values = in.data();
     for (int i = first; i <= last; ++i) {
-        const double xi = xAt(i);
-        while (right < last && std::fabs(xAt(right + 1) - xi) <= halfWidth)
-            add(++right, 1);
-        while (left <= right && std::fabs(xAt(left) - xi) > halfWidth)
-            add(left++, -1);
+        const double xi = x[i];
+        while (right < last && std::fabs(x[right + 1] - xi) <= halfWidth) {
+            const double v = values[++right];
+            if (IsPresentValue(v)) {
+                sum += v;
+                ++present;
+            }
+        }
+        while (left <= right && std::fabs(x[left] - xi) > halfWidth) {
+            const double v = values[left++];
+            if (IsPresentValue(v)) {
+                sum -= v;
+                --present;
+            }
+        }
         if (present == 0)
             sum = 0;
         out[static_cast<std::size_t>(i)] = present > 0 ? static_cast<double>(sum / present) : kMissingValue;
@@ -156,18 +161,25 @@ bool CjeFunction::SmoothStretch(std::vector<double>& out, int& first, int& last)
         return false;
     const int passes = std::clamp(smoothingPasses, 0, kMaxSmoothingPasses);
     std::vector<double>& start = passes == 0 ? out : work;
-    for (int p = first; p <= last; ++p)
-        start[static_cast<std::size_t>(p)] = yChannel->GetValue(order.ItemAtPosition(p));
+    // The stretch's values and x read once: every pass walks them again.
+    const CjeValueReader ys(yChannel);
+    const CjeValueReader xValues(xChannel);
+    std::vector<double> xs(passes == 0 ? 0 : static_cast<std::size_t>(last - first + 1));
+    for (int p = first; p <= last; ++p) {
+        const int item = order.ItemAtPosition(p);
+        start[static_cast<std::size_t>(p)] = ys(item);
+        if (passes != 0)
+            xs[static_cast<std::size_t>(p - first)] = xValues(item);
+    }
     if (passes == 0)
         return true;
-    const double spacing =
-        std::fabs(order.ValueAt(last, xChannel) - order.ValueAt(first, xChannel)) / (last - first);
+    const double spacing = std::fabs(xs.back() - xs.front()) / (last - first);
     const double halfWidth = 5 * spacing / 2;
     for (int pass = 0; pass < passes; ++pass) {
         if (pass % 2 == 0)
-            MovingAverage(order, xChannel, first, last, work, out, halfWidth);
+            MovingAverage(xs, first, last, work, out, halfWidth);
         else
-            MovingAverage(order, xChannel, first, last, out, work, halfWidth);
+            MovingAverage(xs, first, last, out, work, halfWidth);
     }
     if (passes % 2 == 0)
         std::copy(work.begin() + first, work.begin() + last + 1, out.begin() + first);
