@@ -85,10 +85,9 @@ public:
     bool Smooth(std::vector<double>& out);
     // Writes the smoothed stretch into the channel item by item; any failure leaves the rest.
     void SmoothIntoChannel(CjeChannel* target);
-    // The mean of the present values within the half-width of each position's x; the
-    // positions from first to last of the order, whose x values are xs[0] onwards.
-    static void MovingAverage(const std::vector<double>& xs, int first, int last,
-                              const std::vector<double>& in, std::vector<double>& out, double halfWidth);
+    // The mean of the present values of `in` within the half-width of each point's x, for
+    // `count` points in x order.
+    static void MovingAverage(const double* xs, const double* in, double* out, int count, double halfWidth);
     // Passes beyond this would only keep the drawing busy; damaged files can hold any count.
     static constexpr std::int32_t kMaxSmoothingPasses = 1000;
 

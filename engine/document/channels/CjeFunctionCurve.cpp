@@ -113,28 +113,25 @@ void CjeFunction::PrepareRanges() {
     RangeOfChannel(yChannel, yRange);
 }
 
-void CjeFunction::MovingAverage(const std::vector<double>& xs, int first, int last,
-                                const std::vector<double>& in, std::vector<double>& out, double halfWidth) {
+void CjeFunction::MovingAverage(const double* x, const double* in, double* out, int count, double halfWidth) {
     // A sliding window: both ends only move forwards, so a pass costs one walk however
     // wide the window is. The sums are kept in extended precision, as values leave the
     // window by subtraction.
     long double sum = 0;
     int present = 0;
-    int left = first;
-    int right = first - 1;
-    const double* x = xs.data() - first;
-    const double* values = in.data();
-    for (int i = first; i <= last; ++i) {
+    int left = 0;
+    int right = -1;
+    for (int i = 0; i < count; ++i) {
         const double xi = x[i];
-        while (right < last && std::fabs(x[right + 1] - xi) <= halfWidth) {
-            const double v = values[++right];
+        while (right + 1 < count && std::fabs(x[right + 1] - xi) <= halfWidth) {
+            const double v = in[++right];
             if (IsPresentValue(v)) {
                 sum += v;
                 ++present;
             }
         }
         while (left <= right && std::fabs(x[left] - xi) > halfWidth) {
-            const double v = values[left++];
+            const double v = in[left++];
             if (IsPresentValue(v)) {
                 sum -= v;
                 --present;
@@ -142,7 +139,7 @@ void CjeFunction::MovingAverage(const std::vector<double>& xs, int first, int la
         }
         if (present == 0)
             sum = 0;
-        out[static_cast<std::size_t>(i)] = present > 0 ? static_cast<double>(sum / present) : kMissingValue;
+        out[i] = present > 0 ? static_cast<double>(sum / present) : kMissingValue;
     }
 }
 
@@ -154,35 +151,51 @@ bool CjeFunction::SmoothStretch(std::vector<double>& out, int& first, int& last)
     const CjeOrder& order = xChannel->GetValidOrder();
     const std::size_t count = static_cast<std::size_t>(order.GetVisibleCount());
     out.assign(count, kMissingValue);
-    std::vector<double> work(count, kMissingValue);
     first = -1;
     last = -1;
     if (!order.FindRange(xRange.min, xRange.max, first, last) || last - first + 1 < 2)
         return false;
     const int passes = std::clamp(smoothingPasses, 0, kMaxSmoothingPasses);
-    std::vector<double>& start = passes == 0 ? out : work;
-    // The stretch's values and x read once: every pass walks them again.
     const CjeValueReader ys(yChannel);
     const CjeValueReader xValues(xChannel);
-    std::vector<double> xs(passes == 0 ? 0 : static_cast<std::size_t>(last - first + 1));
-    for (int p = first; p <= last; ++p) {
-        const int item = order.ItemAtPosition(p);
-        start[static_cast<std::size_t>(p)] = ys(item);
-        if (passes != 0)
-            xs[static_cast<std::size_t>(p - first)] = xValues(item);
-    }
-    if (passes == 0)
+    const int span = last - first + 1;
+    double* const stretch = out.data() + first;
+    if (passes == 0) {
+        for (int p = first; p <= last; ++p)
+            stretch[p - first] = ys(order.ItemAtPosition(p));
         return true;
-    const double spacing = std::fabs(xs.back() - xs.front()) / (last - first);
-    const double halfWidth = 5 * spacing / 2;
-    for (int pass = 0; pass < passes; ++pass) {
-        if (pass % 2 == 0)
-            MovingAverage(xs, first, last, work, out, halfWidth);
-        else
-            MovingAverage(xs, first, last, out, work, halfWidth);
     }
-    if (passes % 2 == 0)
-        std::copy(work.begin() + first, work.begin() + last + 1, out.begin() + first);
+    // Items in x order (a recording's usual order) are read in place from the stores;
+    // otherwise the stretch's values and x are copied once for every pass to walk.
+    const auto reach = static_cast<std::size_t>(last) + 1;
+    const bool inPlace = order.IsImplicit() && ys.Store() && xValues.Store() && ys.StoreSize() >= reach &&
+                         xValues.StoreSize() >= reach;
+    std::vector<double> xCopy;
+    std::vector<double> yCopy;
+    const double* x = inPlace ? xValues.Store() + first : nullptr;
+    const double* start = inPlace ? ys.Store() + first : nullptr;
+    if (!inPlace) {
+        xCopy.resize(static_cast<std::size_t>(span));
+        yCopy.resize(static_cast<std::size_t>(span));
+        for (int p = first; p <= last; ++p) {
+            const int item = order.ItemAtPosition(p);
+            xCopy[static_cast<std::size_t>(p - first)] = xValues(item);
+            yCopy[static_cast<std::size_t>(p - first)] = ys(item);
+        }
+        x = xCopy.data();
+        start = yCopy.data();
+    }
+    const double spacing = std::fabs(x[span - 1] - x[0]) / (last - first);
+    const double halfWidth = 5 * spacing / 2;
+    // The passes take turns between the result and a work row, so that the last one writes
+    // the result.
+    std::vector<double> work(passes > 1 ? static_cast<std::size_t>(span) : 0);
+    const double* from = start;
+    for (int pass = 0; pass < passes; ++pass) {
+        double* to = (passes - 1 - pass) % 2 == 0 ? stretch : work.data();
+        MovingAverage(x, from, to, span, halfWidth);
+        from = to;
+    }
     return true;
 }
 
