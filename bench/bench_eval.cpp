@@ -196,7 +196,8 @@ void FormulaPeer(benchmark::State& state, const std::string& text) {
 
 constexpr int kSteps = 10000;
 
-// An oscillator: X and V change by each other's value each step, E is their squares' sum.
+// Functions of time: X and V add up a cosine and a growing sine of the time channel, E
+// weighs X by a decay and adds V. The peer keeps a column of the times as the model does.
 struct ModelFormula {
     const char16_t* symbol;
     const char16_t* text;
@@ -204,9 +205,9 @@ struct ModelFormula {
     double initial;
 };
 constexpr ModelFormula kModel[] = {
-    {u"X", u"V*0.01", true, 1.0},
-    {u"V", u"0-X*0.01", true, 0.0},
-    {u"E", u"X*X+V*V", false, 0.0},
+    {u"X", u"cos(t)*0.01", true, 1.0},
+    {u"V", u"sin(t)*sqrt(t)*0.001", true, 0.0},
+    {u"E", u"exp(0-t/50)*X+V", false, 0.0},
 };
 
 CjeDocPartCreators ModelParts() {
@@ -279,34 +280,38 @@ struct ModelDocument {
     }
 };
 
-// The same loop through muparser: each step V and then X add their formula's value, in
-// the order the model evaluates them (X sees V's new value), E takes its own; every value
-// is kept.
+// The same loop through muparser: each step V and then X add their formula's value at the
+// step's time, in the order the model evaluates them, E takes its own; every value is kept,
+// the times too.
 struct PeerModel {
-    double x = 0, v = 0, e = 0;
+    double t = 0, x = 0, v = 0, e = 0;
     mu::Parser dx, dv, pe;
-    std::vector<double> xs, vs, es;
+    std::vector<double> ts, xs, vs, es;
     PeerModel() {
         for (mu::Parser* p : {&dx, &dv, &pe}) {
+            p->DefineVar("t", &t);
             p->DefineVar("X", &x);
             p->DefineVar("V", &v);
         }
-        dx.SetExpr("V*0.01");
-        dv.SetExpr("0-X*0.01");
-        pe.SetExpr("X*X+V*V");
+        dx.SetExpr("cos(t)*0.01");
+        dv.SetExpr("sin(t)*sqrt(t)*0.001");
+        pe.SetExpr("exp(0-t/50)*X+V");
     }
     void Run() {
         x = kModel[0].initial;
         v = kModel[1].initial;
+        ts.clear();
         xs.clear();
         vs.clear();
         es.clear();
         for (int step = 0; step < kSteps; ++step) {
+            t = step * 0.01;
             if (step > 0) {
                 v += dv.Eval();
                 x += dx.Eval();
             }
             e = pe.Eval();
+            ts.push_back(t);
             xs.push_back(x);
             vs.push_back(v);
             es.push_back(e);
@@ -314,8 +319,12 @@ struct PeerModel {
     }
 };
 
-void ModelRunProject(benchmark::State& state) {
+// `compiled` false runs the steps one item at a time, as a run whose live display was shown
+// since the last item does (or one with a free variable or a formula the compiled steps do
+// not take): every item is recorded by itself.
+void ModelRunProject(benchmark::State& state, bool compiled) {
     ModelDocument model;
+    model.Modeller().m_compiledSteps = compiled;
     PeerModel peer;
     peer.Run();
     if (model.variables.size() != 3 || !model.Run()) {
@@ -335,6 +344,8 @@ void ModelRunProject(benchmark::State& state) {
         if (!model.Run())
             state.SkipWithError("the model did not run");
     state.SetItemsProcessed(state.iterations() * kSteps);
+    if (compiled != (model.Modeller().m_compiledBlocks > 0))
+        state.SkipWithError("the run did not take the path asked for");
     state.counters["goal"] = 1.5;
 }
 
@@ -361,8 +372,14 @@ BENCHMARK_CAPTURE(FormulaProject, terms, ThirtyTwoTerms())
 BENCHMARK_CAPTURE(FormulaPeer, terms, ThirtyTwoTerms())
     ->Name("FormulaPerItem32Terms100k/peer")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(ModelRunProject)->Name("ModelRun10kx3/project")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ModelRunProject, compiled, true)
+    ->Name("ModelRun10kx3/project")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ModelRunPeer)->Name("ModelRun10kx3/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ModelRunProject, items, false)
+    ->Name("ModelRun10kx3ItemByItem/project")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ModelRunPeer)->Name("ModelRun10kx3ItemByItem/peer")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return upex_bench::RunWindowBenchmarks(argc, argv);
