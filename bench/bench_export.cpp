@@ -1,8 +1,10 @@
 // A long recording exported from a document as CSV: 8 channels of 1,250,000 items through
-// the Save As export (value texts, the spreadsheet layout, UTF-8, the atomic replace),
-// against plain C++ writing the same bytes with std::to_chars. The export writes the numbers
-// of plain channels straight into the file's bytes, so the gap is the document's own work:
-// the item selection, a value asked of each channel and the header.
+// the Save As export (CjeSave::WriteExportFile: value texts, the spreadsheet layout, UTF-8,
+// written through a mebibyte at a time, the atomic replace), against plain C++ streaming
+// the same bytes with std::to_chars through a buffer of the same size into a file beside
+// the target, flushed to the disk and renamed as the export's is. The export writes the
+// numbers of plain channels straight into the file's bytes, so the gap is the document's
+// own work: the item selection, a value asked of each channel and the header.
 //
 // Files go to $UPEX_BENCH_DIR, else /dev/shm, else the temporary folder.
 #include "core/CxxTextFile.h"
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -109,9 +112,7 @@ private:
 };
 
 bool ProjectExport(const fs::path& path) {
-    std::string bytes;
-    return Recording::Get().save->BuildExportBytes(CjeSave::kCsv, bytes) &&
-           WriteFileAtomically(path.string(), bytes.data(), bytes.size());
+    return Recording::Get().save->WriteExportFile(CjeSave::kCsv, path.string());
 }
 
 // The same file through the writers' text (a wide stream of cells, then the conversion), as
@@ -152,6 +153,61 @@ bool PeerExport(const fs::path& path) {
     return WriteFileAtomically(path.string(), out.data(), out.size());
 }
 
+// The same bytes streamed: a mebibyte is built and written at a time, then the file is
+// flushed to the disk and takes the target's name, its folder flushed too.
+bool StreamingPeerExport(const fs::path& path) {
+    const Recording& r = Recording::Get();
+    const fs::path temp = path.string() + ".part";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    std::string out;
+    out.reserve(kBlock + 256);
+    bool ok = true;
+    auto hand = [&] {
+        std::size_t done = 0;
+        while (ok && done < out.size()) {
+            const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+            ok = n > 0;
+            done += ok ? static_cast<std::size_t>(n) : 0;
+        }
+        out.clear();
+    };
+    for (int c = 0; c < kChannels; ++c)
+        out += std::string(c ? "," : "") + "\"Channel " + std::to_string(c + 1) + "\"";
+    out += "\r\n";
+    for (int c = 0; c < kChannels; ++c)
+        out += c ? ",\"V\"" : "\"V\"";
+    out += "\r\n";
+    char buffer[64];
+    for (int i = 0; i < kItems && ok; ++i) {
+        for (int c = 0; c < kChannels; ++c) {
+            if (c)
+                out += ',';
+            auto res = std::to_chars(buffer, buffer + sizeof buffer,
+                                     r.values[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)],
+                                     std::chars_format::fixed, kDecimals);
+            out.append(buffer, res.ptr);
+        }
+        out += "\r\n";
+        if (out.size() >= kBlock)
+            hand();
+    }
+    hand();
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (ok) {
+        const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+    }
+    return ok;
+}
+
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -160,7 +216,10 @@ std::string ReadAll(const fs::path& path) {
 void ExportProject(benchmark::State& state) {
     const fs::path mine = WorkFolder() / "check-project.csv";
     const fs::path theirs = WorkFolder() / "check-peer.csv";
-    const bool same = ProjectExport(mine) && PeerExport(theirs) && ReadAll(mine) == ReadAll(theirs);
+    const fs::path streamed = WorkFolder() / "check-streamed.csv";
+    const bool same = ProjectExport(mine) && PeerExport(theirs) && StreamingPeerExport(streamed) &&
+                      ReadAll(mine) == ReadAll(theirs) && ReadAll(streamed) == ReadAll(theirs);
+    fs::remove(streamed);
     fs::remove(mine);
     fs::remove(theirs);
     if (!same) {
@@ -190,7 +249,7 @@ void ExportPeer(benchmark::State& state) {
     Recording::Get();
     const fs::path path = WorkFolder() / "export-peer.csv";
     for (auto _ : state)
-        if (!PeerExport(path))
+        if (!StreamingPeerExport(path))
             state.SkipWithError("export failed");
     state.SetItemsProcessed(state.iterations() * kItems * kChannels);
     // The peer runs last: the folder goes with it.
