@@ -128,27 +128,37 @@ bool TextPathExport(const fs::path& path) {
     return WriteFileAtomically(path.string(), out.data(), out.size());
 }
 
-bool PeerExport(const fs::path& path) {
-    const Recording& r = Recording::Get();
-    std::string out;
-    out.reserve(static_cast<std::size_t>(kItems) * kChannels * 10);
+// The plain writer's header and rows: the names and units quoted, the values with the
+// channels' decimals.
+void AppendPeerHead(std::string& out) {
     for (int c = 0; c < kChannels; ++c)
         out += std::string(c ? "," : "") + "\"Channel " + std::to_string(c + 1) + "\"";
     out += "\r\n";
     for (int c = 0; c < kChannels; ++c)
         out += c ? ",\"V\"" : "\"V\"";
     out += "\r\n";
+}
+
+void AppendPeerRow(std::string& out, int i) {
+    const Recording& r = Recording::Get();
     char buffer[64];
+    for (int c = 0; c < kChannels; ++c) {
+        if (c)
+            out += ',';
+        auto res = std::to_chars(buffer, buffer + sizeof buffer,
+                                 r.values[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)],
+                                 std::chars_format::fixed, kDecimals);
+        out.append(buffer, res.ptr);
+    }
+    out += "\r\n";
+}
+
+bool PeerExport(const fs::path& path) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(kItems) * kChannels * 10);
+    AppendPeerHead(out);
     for (int i = 0; i < kItems; ++i) {
-        for (int c = 0; c < kChannels; ++c) {
-            if (c)
-                out += ',';
-            auto res = std::to_chars(buffer, buffer + sizeof buffer,
-                                     r.values[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)],
-                                     std::chars_format::fixed, kDecimals);
-            out.append(buffer, res.ptr);
-        }
-        out += "\r\n";
+        AppendPeerRow(out, i);
     }
     return WriteFileAtomically(path.string(), out.data(), out.size());
 }
@@ -156,7 +166,6 @@ bool PeerExport(const fs::path& path) {
 // The same bytes streamed: a mebibyte is built and written at a time, then the file is
 // flushed to the disk and takes the target's name, its folder flushed too.
 bool StreamingPeerExport(const fs::path& path) {
-    const Recording& r = Recording::Get();
     const fs::path temp = path.string() + ".part";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -174,23 +183,9 @@ bool StreamingPeerExport(const fs::path& path) {
         }
         out.clear();
     };
-    for (int c = 0; c < kChannels; ++c)
-        out += std::string(c ? "," : "") + "\"Channel " + std::to_string(c + 1) + "\"";
-    out += "\r\n";
-    for (int c = 0; c < kChannels; ++c)
-        out += c ? ",\"V\"" : "\"V\"";
-    out += "\r\n";
-    char buffer[64];
+    AppendPeerHead(out);
     for (int i = 0; i < kItems && ok; ++i) {
-        for (int c = 0; c < kChannels; ++c) {
-            if (c)
-                out += ',';
-            auto res = std::to_chars(buffer, buffer + sizeof buffer,
-                                     r.values[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)],
-                                     std::chars_format::fixed, kDecimals);
-            out.append(buffer, res.ptr);
-        }
-        out += "\r\n";
+        AppendPeerRow(out, i);
         if (out.size() >= kBlock)
             hand();
     }
