@@ -73,8 +73,10 @@ int CjeChannel::MaxValueTextLength(double a, double b, bool scaled) {
 int CjeChannel::CompareItems(int a, int b, bool ascending) {
     const double va = GetValue(a);
     const double vb = GetValue(b);
-    const bool sa = IsMissing(va);
-    const bool sb = IsMissing(vb);
+    // A NaN has no place among the values: it goes with the marks, after them all, so that
+    // the comparison stays an order that sorts and searches can rely on.
+    const bool sa = IsMissing(va) || std::isnan(va);
+    const bool sb = IsMissing(vb) || std::isnan(vb);
     if (sa && !sb)
         return 1;
     if (!sa && sb)

@@ -17,12 +17,18 @@ bool IsOrderedValue(double v) {
     return !IsMissing(v);
 }
 
-// One item's sort key for channels that order by value: real values first, then the
-// sentinels, equal keys by item number.
+// A value with no place among the others: a mark or NaN, which an order puts after every
+// value that has one.
+bool IsUnordered(double v) {
+    return IsMissing(v) || std::isnan(v);
+}
+
+// One item's sort key for channels that order by value: values with a place first, then the
+// marks and NaNs, equal keys by item number.
 struct Key {
     double value;
     std::int32_t item;
-    bool sentinel;
+    bool unordered;
 };
 
 // A merge sort that stays inside its buffers whatever the comparison answers, for owners
@@ -72,6 +78,7 @@ void CjeOrder::Serialize(CxxArchive& ar) {
     m_visiblePositionOf.clear();
     m_valid = false;
     m_implicit = false;
+    m_valuedInItemOrder = false;
     m_count = 0;
 }
 
@@ -94,6 +101,7 @@ void CjeOrder::Clear() {
     m_visiblePositionOf.clear();
     m_valid = false;
     m_implicit = false;
+    m_valuedInItemOrder = false;
     m_count = 0;
 }
 
@@ -143,6 +151,7 @@ void CjeOrder::SetImplicit(int count) {
          {&m_visibleItems, &m_sortedItems, &m_sortedPositionOf, &m_visiblePositionOf})
         std::vector<std::int32_t>().swap(*items);
     m_implicit = true;
+    m_valuedInItemOrder = true;
     m_count = count;
     m_identity = true;
     UpdateOwnerPositionRange();
@@ -199,66 +208,73 @@ void CjeOrder::Rebuild() {
             m_sortedItems[static_cast<std::size_t>(i)] = i;
     };
 
+    m_valuedInItemOrder = true;
     if (count < 2)
         identity();
     if (count >= 2) {
-        // Channels that order by value are sorted on their keys in one pass; the result
-        // is the one the item comparison defines, as that order is total.
         bool sorted = false;
         if (m_channel->OrdersByValue()) {
-            // A recording's time comes in order: a look at its values tells, before keys for
-            // a million items are made and copied back. Without NaNs and marks the identity
-            // is the order the comparison below defines exactly when the values never fall
-            // back against the direction.
+            // A recording's time comes in order, perhaps with items whose time is missing: one
+            // look at the values tells, before keys for a million items are made and sorted.
+            // When the values never fall back against the direction the order is the items
+            // with a value as they stand, then those without, as they stand too.
             const bool ascending = m_ascending;
-            bool inOrder = true;
-            double previous = 0.0;
             const double* column = m_channel->GetValueColumn(0, count);
+            const auto valueOf = [this, column](int i) {
+                return column ? column[i] : m_channel->GetValue(i);
+            };
             // Item numbers rise from 0: in order exactly when the order rises.
             const bool numbers = m_channel->ValuesAreItemNumbers();
-            if (numbers)
-                inOrder = ascending;
+            bool inOrder = !numbers || ascending;
+            int unordered = 0;
+            bool havePrevious = false;
+            double previous = 0.0;
             for (int i = 0; i < count && inOrder && !numbers; ++i) {
-                const double v = column ? column[i] : m_channel->GetValue(i);
-                inOrder = !std::isnan(v) && !IsMissing(v) &&
-                          (i == 0 || (ascending ? previous <= v : previous >= v));
+                const double v = valueOf(i);
+                if (IsUnordered(v)) {
+                    ++unordered;
+                    continue;
+                }
+                inOrder = !havePrevious || (ascending ? previous <= v : previous >= v);
                 previous = v;
+                havePrevious = true;
             }
-            sorted = inOrder;
-        }
-        if (sorted && !AnyHidden(m_channel, count)) {
-            SetImplicit(count);
-            return;
-        }
-        identity();
-        if (!sorted && m_channel->OrdersByValue()) {
-            std::vector<Key> keys(static_cast<std::size_t>(count));
-            bool orderable = true;
-            for (int i = 0; i < count && orderable; ++i) {
-                const double v = m_channel->GetValue(i);
-                orderable = !std::isnan(v);
-                keys[static_cast<std::size_t>(i)] = Key{v, i, IsMissing(v)};
+            if (inOrder && unordered == 0 && !AnyHidden(m_channel, count)) {
+                SetImplicit(count);
+                return;
             }
-            if (orderable) {
-                const bool ascending = m_ascending;
-                const auto before = [ascending](const Key& a, const Key& b) {
-                    if (a.sentinel != b.sentinel)
-                        return b.sentinel;
-                    if (!a.sentinel && a.value != b.value)
+            m_implicit = false;
+            m_sortedItems.resize(static_cast<std::size_t>(count));
+            if (inOrder) {
+                std::size_t real = 0, tail = static_cast<std::size_t>(count - unordered);
+                for (int i = 0; i < count; ++i)
+                    m_sortedItems[IsUnordered(valueOf(i)) ? tail++ : real++] = i;
+            } else {
+                std::vector<Key> keys(static_cast<std::size_t>(count));
+                for (int i = 0; i < count; ++i) {
+                    const double v = valueOf(i);
+                    keys[static_cast<std::size_t>(i)] = Key{v, i, IsUnordered(v)};
+                }
+                // Every key differs by its item, so the comparison is a total order whatever
+                // the values hold.
+                std::sort(keys.begin(), keys.end(), [ascending](const Key& a, const Key& b) {
+                    if (a.unordered != b.unordered)
+                        return b.unordered;
+                    if (!a.unordered && a.value != b.value)
                         return ascending ? a.value < b.value : a.value > b.value;
                     return a.item < b.item;
-                };
-                // A recording's time comes in order: one look tells, where a sort of a
-                // long recording would take a good part of its first drawing.
-                if (!std::is_sorted(keys.begin(), keys.end(), before))
-                    std::sort(keys.begin(), keys.end(), before);
+                });
                 for (int i = 0; i < count; ++i)
                     m_sortedItems[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(i)].item;
-                sorted = true;
             }
+            m_valuedInItemOrder = inOrder;
+            sorted = true;
         }
-        if (!sorted)
+        if (!sorted) {
+            identity();
             MergeSort(m_sortedItems, *m_channel, m_ascending);
+            m_valuedInItemOrder = false;
+        }
     }
 
     m_sortedPositionOf.resize(static_cast<std::size_t>(count));
@@ -341,6 +357,8 @@ void CjeOrder::Refresh(int item) {
             return;
         Materialize();
     }
+    // A step on the arrays may move an item among the others: only a rebuild tells again.
+    m_valuedInItemOrder = false;
     if (item < 0 || item >= count) {
         // An item the channel does not hold (an append refused for a missing live value)
         // has no place in the order; only a count that moved on needs a rebuild.

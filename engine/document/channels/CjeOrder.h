@@ -51,6 +51,10 @@ public:
     }
     // True while the order is held as a count without arrays.
     bool IsImplicit() const { return m_implicit; }
+    // The sorted order is the items whose value has a place (no mark, no NaN) in their own
+    // order, followed by the others in theirs: a recorded time with gaps. Known from the
+    // last rebuild; a step that moved items leaves it false until the next one.
+    bool IsValuedInItemOrder() const { return m_valuedInItemOrder; }
     int GetVisibleCount() const { return m_implicit ? m_count : static_cast<int>(m_visibleItems.size()); }
     int GetSortedCount() const { return m_implicit ? m_count : static_cast<int>(m_sortedItems.size()); }
     // Copies, for checks and small orders; walks over many items go by ItemAtPosition.
@@ -116,6 +120,7 @@ private:
     bool m_identity = false;
     bool m_valid = false;
     bool m_implicit = false;
+    bool m_valuedInItemOrder = false;
     int m_count = 0; // items in the count-only identity
     int m_room = 0;  // the last room asked for, stored while no arrays hold it
 };

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <numeric>
 #include <random>
 
 namespace cje_item_data_test {
@@ -58,18 +61,33 @@ TEST(CjeItemData, SortingPutsMissingValuesLastBothWaysWithTiesByItem) {
 
 TEST(CjeItemData, SortingManyItemsGivesTheOneTotalOrder) {
     // Any sort must give what the comparison's total order says; a sort handed the raw
-    // comparison could also meet an item against itself, which this would expose.
+    // comparison could also meet an item against itself, which this would expose. NaNs go
+    // with the marks: compared as ties with every value they would leave no order to sort by.
     TestChannel channel;
     std::mt19937 random(7);
     const int n = 2000;
-    for (int i = 0; i < n; ++i)
-        channel.m_values[i] = random() % 5 == 0 ? m : static_cast<double>(random() % 50);
+    for (int i = 0; i < n; ++i) {
+        const unsigned r = random() % 10;
+        channel.m_values[i] = r < 2 ? m : r == 2 ? std::nan("") : static_cast<double>(random() % 50);
+    }
     CjeItemData data;
     WithItems(data, n).Sort(&channel, true);
     ASSERT_TRUE(data.sortOrder.IsPermutation(n));
     for (int i = 1; i < n; ++i)
         EXPECT_LT(channel.CompareItems(data.sortOrder.entries[i - 1], data.sortOrder.entries[i], true), 0)
             << i;
+    // ... which is the values rising, ties by item, and then the marks and NaNs by item.
+    Items want(static_cast<std::size_t>(n));
+    std::iota(want.begin(), want.end(), 0);
+    const auto last = [&](int item) {
+        return channel.m_values[item] == m || std::isnan(channel.m_values[item]);
+    };
+    std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+        if (last(a) || last(b))
+            return !last(a) && last(b);
+        return channel.m_values[a] < channel.m_values[b];
+    });
+    EXPECT_EQ(data.sortOrder.entries, want);
 }
 
 TEST(CjeItemData, RowFiltersFollowTheMarks) {

@@ -63,8 +63,8 @@ TEST(CjeOrder, SortsByValueWithSentinelsLastAndTiesByItem) {
 }
 
 // Values already in order are taken as they stand; the order is the one a sort by value,
-// marks last and ties by item, gives, whether the values rise, fall, tie, or end in a mark
-// or a NaN that sends them through the sort.
+// marks and NaNs last and ties by item, gives, whether the values rise, fall, tie, or end in
+// a mark or hold a NaN.
 TEST(CjeOrder, ValuesAlreadyInOrderGiveTheSortedOrder) {
     const std::vector<std::vector<double>> cases = {{1, 2, 2, 5}, {5, 3, 3, 1}, {1, 2, m},
                                                     {2, 1, 3},    {1, 1, 1},    {1, 2, std::nan(""), 4},
@@ -80,18 +80,79 @@ TEST(CjeOrder, ValuesAlreadyInOrderGiveTheSortedOrder) {
         std::vector<std::int32_t> want(values.size());
         for (std::size_t i = 0; i < want.size(); ++i)
             want[i] = static_cast<std::int32_t>(i);
-        if (std::none_of(values.begin(), values.end(), [](double v) { return std::isnan(v); }))
-            std::stable_sort(want.begin(), want.end(), [&](std::int32_t a, std::int32_t b) {
-                const double va = values[static_cast<std::size_t>(a)],
-                             vb = values[static_cast<std::size_t>(b)];
-                const bool sa = va == m || va == f, sb = vb == m || vb == f;
-                if (sa != sb)
-                    return sb;
-                return !sa && (ascending ? va < vb : va > vb);
-            });
-        else
-            want = order.GetSortedItems(); // NaN: only the merge sort's own rules apply
+        std::stable_sort(want.begin(), want.end(), [&](std::int32_t a, std::int32_t b) {
+            const double va = values[static_cast<std::size_t>(a)], vb = values[static_cast<std::size_t>(b)];
+            const bool sa = va == m || va == f || std::isnan(va), sb = vb == m || vb == f || std::isnan(vb);
+            if (sa != sb)
+                return sb;
+            return !sa && (ascending ? va < vb : va > vb);
+        });
         EXPECT_EQ(order.GetSortedItems(), want) << values.size() << " first " << values[0];
+    }
+}
+
+// The order by value worked out here: values with a place by value in the direction, ties
+// by item, then the marks and NaNs by item.
+std::vector<std::int32_t> SortedByHand(const std::vector<double>& values, bool ascending) {
+    std::vector<std::int32_t> items(values.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = static_cast<std::int32_t>(i);
+    const auto unordered = [](double v) { return v == m || v == f || v != v; };
+    std::stable_sort(items.begin(), items.end(), [&](std::int32_t a, std::int32_t b) {
+        const double va = values[static_cast<std::size_t>(a)], vb = values[static_cast<std::size_t>(b)];
+        if (unordered(va) || unordered(vb))
+            return !unordered(va) && unordered(vb);
+        return ascending ? va < vb : va > vb;
+    });
+    return items;
+}
+
+// Whatever the values hold (marks, NaNs, infinities, ties, a time with gaps, values out of
+// order in either direction, a million items whose time has gaps), the order is the one a
+// sort by value gives, and it tells whether that is the items with a value as they stand
+// followed by the others. Worked out by a sort that meets NaNs, these orders used to depend
+// on where the NaNs stood.
+TEST(CjeOrder, TheOrderIsTheSortByValueWhateverTheValuesHold) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    std::vector<std::vector<double>> cases = {
+        {1, nan, 2, m, 3, f},   {3, nan, 1, m, 2},          {nan, 5, 4, nan, 4, f, 9}, {inf, 1, -inf, nan, 1},
+        {m, 1, 2, 2, nan},      {5, m, 3, nan, 3, 1},       {nan, nan, 2, 1},          {m, f, nan},
+        {-0.0, 0.0, nan, -0.0}, {inf, inf, nan, -inf, -inf}};
+    std::mt19937 random(23);
+    std::vector<double> mixed(5000);
+    for (double& v : mixed) {
+        const unsigned r = random() % 20;
+        v = r == 0 ? nan : r == 1 ? m : r == 2 ? inf : static_cast<double>(random() % 40);
+    }
+    cases.push_back(mixed);
+    // A recorded time with runs of missing times, as long as a recording gets.
+    std::vector<double> gapped(1000000);
+    for (std::size_t i = 0; i < gapped.size(); ++i)
+        gapped[i] = i % 1000 >= 990 ? (i % 2 ? m : nan) : static_cast<double>(i) * 0.001;
+    cases.push_back(gapped);
+    for (const auto& values : cases) {
+        CjeChannelReal channel;
+        Fill(channel, values);
+        const CjeOrder& order = channel.GetValidOrder();
+        double lo = 0, hi = 0;
+        channel.GetDisplayedRange(lo, hi);
+        const std::vector<std::int32_t> want = SortedByHand(values, hi - lo >= 0);
+        ASSERT_EQ(order.GetSortedItems(), want) << values.size() << " first " << values[0];
+        // As they stand: the items with a value in their own order, then the others in theirs.
+        std::vector<std::int32_t> valued, others;
+        for (std::int32_t item : want) {
+            const double v = values[static_cast<std::size_t>(item)];
+            (v == m || v == f || std::isnan(v) ? others : valued).push_back(item);
+        }
+        EXPECT_EQ(order.IsValuedInItemOrder(), std::is_sorted(valued.begin(), valued.end()) &&
+                                                   std::is_sorted(others.begin(), others.end()))
+            << values.size() << " first " << values[0];
+        // The Table sorts by the same comparison.
+        if (values.size() > 5000)
+            continue;
+        for (std::size_t i = 1; i < want.size(); ++i)
+            EXPECT_LT(channel.CompareItems(want[i - 1], want[i], hi - lo >= 0), 0) << i;
     }
 }
 
@@ -222,6 +283,8 @@ TEST(CjeOrder, IncrementalStepsMatchAFreshRebuild) {
             double v = static_cast<double>(random() % 12); // many equal values
             if (random() % 9 == 0)
                 v = (random() % 2) ? m : f;
+            else if (random() % 17 == 0)
+                v = std::nan("");
             // Mostly appends, some changes of earlier values; appends of a missing value
             // through the tested path leave the item out.
             int item =
