@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 bool CdwGraphPane::s_denseTraces = true;
@@ -105,11 +106,13 @@ struct Span {
     bool Contains(double v) const { return v >= lo && v <= hi; }
 };
 
-// One point of a walk: its item (for the requested range) and values.
+// One point of a walk: its item (for the requested range) and values; kNoPoint for a
+// position the walk passes over as if it were not there.
 struct WalkPoint {
     int item;
     double x, y;
 };
+constexpr int kNoPoint = std::numeric_limits<int>::min();
 
 // The data-line rules over any source of points (positions from, ..., to - 1): missing
 // values lift the pen leaving a dot at the run's end, a run starts with a dot, points
@@ -131,6 +134,8 @@ void WalkLine(LineSink& out, int from, int to, Source source, Skip skip, const C
             }
         }
         const WalkPoint p = source(pos);
+        if (p.item == kNoPoint)
+            continue;
         if (IsMissingOrNonFinite(p.x) || IsMissingOrNonFinite(p.y)) {
             if (down && inRange(prevItem))
                 out.Dot(prev);
@@ -180,11 +185,12 @@ private:
 // Positions of an order that take part in drawing items first ... last: in the order of
 // recording only the items themselves and one on either side (earlier and later ones only
 // move the pen, and never get a dot); in other orders all of them.
-void PositionsFor(const CdwOrder* order, int first, int last, int margin, int& from, int& to) {
+void PositionsFor(const CdwOrder* order, bool recording, int first, int last, int margin, int& from,
+                  int& to) {
     const int n = order->GetSize();
     from = 0;
     to = n;
-    if (!order->IsRecordingOrder())
+    if (!recording)
         return;
     from = static_cast<int>(std::clamp<long long>(static_cast<long long>(first) - margin, 0, n));
     to = static_cast<int>(std::clamp<long long>(static_cast<long long>(last) + margin + 1, 0, n));
@@ -479,9 +485,9 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
     // channel that holds nothing yet costs nothing beside a long recording.
     last = std::min(last, std::min(channel->GetItemCount(), xc->GetItemCount()) - 1);
     int from, to;
-    PositionsFor(order, first, last, 0, from, to);
-    const bool recording = order->IsRecordingOrder();
     if (!s_denseTraces) {
+        const bool recording = order->IsRecordingOrder();
+        PositionsFor(order, recording, first, last, 0, from, to);
         for (int pos = from; pos < to; ++pos) {
             const int item = recording ? pos : order->ItemAtPosition(pos);
             if (item < first || item > last)
@@ -497,7 +503,11 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
         return;
     }
     // A mark drawn again on the same pixel position changes nothing: the positions are
-    // gathered first and each drawn once.
+    // gathered first and each drawn once. So an order that holds every item (a time with
+    // gaps, whose items without a time stand at its end) is walked as recorded, where the
+    // blocks' extremes spare reading most items.
+    const bool recording = order->HoldsEveryItem();
+    PositionsFor(order, recording, first, last, 0, from, to);
     const SIZE half = m_dc->GetWidth(index);
     const bool asRuns = half.cx == half.cy && DrawsThinLinesExactly(dc);
     MarkField field(clip, asRuns ? half.cx : 0);
@@ -606,6 +616,19 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
                 pos += B - 1;
                 continue;
             }
+            // A block with missing values (a gap in the time) or some outside the ranges:
+            // its items one by one as below, but read a block at a time.
+            if (!read) {
+                readX();
+                readY();
+            }
+            for (int i = 0; i < B; ++i) {
+                const double x = xv[i], y = yv[i];
+                if (!IsMissingOrNonFinite(x) && !IsMissingOrNonFinite(y) && xr.Contains(x) && yr.Contains(y))
+                    field.Add(mx.MapValid(x), my.MapValid(y));
+            }
+            pos += B - 1;
+            continue;
         }
         const int item = recording ? pos : order->ItemAtPosition(pos);
         if (item < first || item > last)
@@ -633,8 +656,8 @@ void CdwGraphPane::DrawDataLine(CdwChannel* channel, CdwOrder* order, COLORREF c
     const CdwPixelMap mx = m_xAxis.PixelMap(xs.shownMin, xs.shownMax);
     const CdwPixelMap my = m_leftAxis.PixelMap(ys.shownMin, ys.shownMax);
     int from, to;
-    PositionsFor(order, first, last, 1, from, to);
     const bool recording = order->IsRecordingOrder();
+    PositionsFor(order, recording, first, last, 1, from, to);
     LineSink out(m_dc, s_denseTraces);
     if (perPosition) {
         // A line's value per order position, as many as both have.
@@ -648,11 +671,23 @@ void CdwGraphPane::DrawDataLine(CdwChannel* channel, CdwOrder* order, COLORREF c
             NoSkip, mx, my, xr, yr, first, last);
         return;
     }
+    // A recorded time with gaps holds its items without a time at its end, where each only
+    // lifts the pen, as the end of the walk does: the whole line is the walk in the order of
+    // recording that passes over those items as if they were not there.
+    const bool gapsLast = !recording && s_denseTraces && first <= 0 && last >= order->GetSize() - 1 &&
+                          order->IsRecordingOrderWithGapsLast();
+    // Walked as recorded, stores that hold every position's value are read where they lie.
+    const bool asRecorded = (recording || gapsLast) && s_denseTraces && to > from;
+    const double* const xKept = asRecorded ? xc->ValuesInPlace(from, to - from) : nullptr;
+    const double* const yKept = asRecorded ? channel->ValuesInPlace(from, to - from) : nullptr;
     auto source = [&](int pos) {
-        const int item = recording ? pos : order->ItemAtPosition(pos);
-        return WalkPoint{item, xc->GetValue(item), channel->GetValue(item)};
+        const int item = recording || gapsLast ? pos : order->ItemAtPosition(pos);
+        const double x = xKept ? xKept[pos - from] : xc->GetValue(item);
+        if (gapsLast && (IsMissing(x) || std::isnan(x)))
+            return WalkPoint{kNoPoint, x, x};
+        return WalkPoint{item, x, yKept ? yKept[pos - from] : channel->GetValue(item)};
     };
-    if (!recording || !s_denseTraces) {
+    if ((!recording && !gapsLast) || !s_denseTraces) {
         WalkLine(out, from, to, source, NoSkip, mx, my, xr, yr, first, last);
         return;
     }

@@ -46,6 +46,14 @@ public:
     virtual int PositionOfItem(int item) const = 0;
     // True when position and item are one, so a walk over some items can start near them.
     virtual bool IsRecordingOrder() const { return false; }
+    // True when the positions hold every item below the size once, in whatever order (no
+    // row hidden): a pass whose picture does not depend on the order may walk them as
+    // recorded.
+    virtual bool HoldsEveryItem() const { return IsRecordingOrder(); }
+    // True when the positions hold every item, those whose owner value has a place first in
+    // their own order and those without one (a missing value or NaN) after them in theirs: a
+    // recorded time with gaps.
+    virtual bool IsRecordingOrderWithGapsLast() const { return IsRecordingOrder(); }
 };
 
 // A channel's fitted or smoothed line, prepared by the analysis for the pane's x channel.

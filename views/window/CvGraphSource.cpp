@@ -34,6 +34,14 @@ public:
     int ItemAtPosition(int position) const override { return Order().ItemAtPosition(position); }
     int PositionOfItem(int item) const override { return Order().VisiblePositionOf(item); }
     bool IsRecordingOrder() const override { return Order().IsIdentity(); }
+    bool HoldsEveryItem() const override {
+        const CjeOrder& order = Order();
+        return order.GetVisibleCount() == order.GetSortedCount();
+    }
+    bool IsRecordingOrderWithGapsLast() const override {
+        const CjeOrder& order = Order();
+        return order.IsValuedInItemOrder() && order.GetVisibleCount() == order.GetSortedCount();
+    }
 
 private:
     CjeChannel* m_channel;

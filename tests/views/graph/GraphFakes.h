@@ -32,7 +32,12 @@ public:
         return it == m_items.end() ? -1 : static_cast<int>(it - m_items.begin());
     }
     bool IsRecordingOrder() const override { return m_count >= 0; }
+    bool HoldsEveryItem() const override { return IsRecordingOrder() || holdsEveryItem; }
+    bool IsRecordingOrderWithGapsLast() const override { return IsRecordingOrder() || gapsLast; }
     void SetCount(int n) { m_count = n; }
+    // What a given order tells of itself; the tests set what holds.
+    bool holdsEveryItem = false;
+    bool gapsLast = false;
 
 private:
     std::vector<int> m_items;
