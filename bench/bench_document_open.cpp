@@ -2,15 +2,20 @@
 // million readings each in the program (its application started as the program starts it,
 // offscreen), until the document's windows are laid out and painted (the Table fitted to
 // its columns, the Graph drawn) and nothing is left to do, against `cp` of the same file run
-// as a process of its own (one read and one write of every byte), and against reading just
-// its numbers with fread into eight columns. A document should open at the speed of the
-// disk, not of its own bookkeeping: at least half of cp's throughput, and within 0.2 s.
+// as a process of its own (one read and one write of every byte). A document should open at
+// the speed of the disk, not of its own bookkeeping: at least half of cp's throughput, and
+// within 0.2 s. Three documents: every item timed, with values that repeat every 977 items
+// (so that every block of the store holds the same extremes); the same with gaps in its
+// time channel (runs of items whose time is missing, as a logger that dropped readings
+// leaves them); and every item timed with values that wander as a sensor's do, so that the
+// blocks' extremes differ from block to block.
 //
 // Files and the program's home go to $UPEX_BENCH_DIR, else /dev/shm, else the temporary
 // folder.
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
+#include "engine/analysis/CjeGraph.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/records/CjdTimespan.h"
@@ -31,6 +36,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,9 +59,17 @@ namespace fs = std::filesystem;
 constexpr int kDocumentChannels = 8;
 constexpr int kDocumentItems = 1000000;
 
+// What the documents opened differ in.
+enum class Recording { Timed, GappedTime, Wandering };
+
+// Items whose time is missing: a run of 10 in every 1000.
+bool TimeMissing(int item) {
+    return item % 1000 >= 990;
+}
+
 // Eight sensor channels of a million readings each in the document, an item every
 // millisecond.
-void FillLongRecording(CjeDoc& doc) {
+void FillLongRecording(CjeDoc& doc, Recording kind) {
     auto* time = static_cast<CjeChannelTime*>(doc.GetSys()->GetTimeChannel());
     CjdTimespan timespan;
     timespan.SetByItemPeriod(-1000, 1, kDocumentItems);
@@ -63,10 +78,22 @@ void FillLongRecording(CjeDoc& doc) {
     time->RecomputeValues();
     time->SetItemCount(kDocumentItems);
     doc.GetSys()->GetItemChannel()->SetItemCount(kDocumentItems);
+    if (kind == Recording::GappedTime)
+        for (int i = 0; i < kDocumentItems; ++i)
+            if (TimeMissing(i))
+                time->ClearItemValue(i);
+    std::uint32_t noise = 12345;
     for (int c = 0; c < kDocumentChannels; ++c) {
         auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5));
-        for (int i = 0; i < kDocumentItems; ++i)
-            channel->SetValue(i, (i % 977) * 0.125 + c);
+        for (int i = 0; i < kDocumentItems; ++i) {
+            double v = (i % 977) * 0.125 + c;
+            if (kind == Recording::Wandering) {
+                // A slow swing with a little noise: each block of the store its own extremes.
+                noise = noise * 1664525u + 1013904223u;
+                v = 40.0 * std::sin(i * 2.0e-5 * (c + 1)) + c + (noise >> 8) * (1.0 / 16777216.0);
+            }
+            channel->SetValue(i, v);
+        }
         channel->SetItemCount(kDocumentItems);
     }
 }
@@ -100,27 +127,34 @@ protected:
 };
 
 BenchApp* g_app = nullptr;
-fs::path g_document;
+// The documents written, by their kind.
+fs::path g_documents[3];
 
-const fs::path& DocumentFile() {
-    return g_document;
+const fs::path& DocumentFile(Recording kind) {
+    return g_documents[static_cast<int>(kind)];
 }
 
 // A new sensing document made through the program, its eight channels filled, the Table
-// opened beside the Graph, saved as the program saves it, and closed.
-bool WriteDocument(BenchApp& app, const fs::path& path) {
+// opened beside the Graph (drawn against time, or the item number), saved as the program
+// saves it, and closed.
+bool WriteDocument(BenchApp& app, const fs::path& path, Recording kind, bool againstTime) {
     app.DocServices().SetDocumentMode(0);
     app.OnFileNew();
     CVexloraDoc* doc = GetCurrentDocument();
     if (!doc)
         return false;
-    FillLongRecording(doc->GetEngineDoc());
+    FillLongRecording(doc->GetEngineDoc(), kind);
     if (CWnd* frame = app.m_pMainWnd) {
         if (Count<CvTable>(*doc) == 0)
             frame->SendMessage(WM_COMMAND, ID_VIEW_TABLE, 0);
         if (Count<CvGraph>(*doc) == 0)
             frame->SendMessage(WM_COMMAND, ID_VIEW_GRAPH, 0);
-        // Side by side, as a user arranges them before saving, the Graph zoomed to the data.
+        // Against time, as a recording is drawn (the start benchmark's document keeps the
+        // item axis it was measured with); side by side, as a user arranges them before
+        // saving, the Graph zoomed to the data.
+        CjeDoc& engine = doc->GetEngineDoc();
+        if (auto* graph = dynamic_cast<CjeGraph*>(&engine.GetGraph()); graph && againstTime)
+            graph->SetXChannel(0, engine.GetSys()->GetTimeChannel());
         frame->SendMessage(WM_COMMAND, ID_WINDOW_TILE_DATA, 0);
         for (CView* view : doc->GetViews())
             if (dynamic_cast<CvGraph*>(view))
@@ -133,12 +167,23 @@ bool WriteDocument(BenchApp& app, const fs::path& path) {
     return saved;
 }
 
-void SetBytes(benchmark::State& state) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(DocumentFile())));
+void SetBytes(benchmark::State& state, Recording kind) {
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * fs::file_size(DocumentFile(kind))));
 }
 
-void OpenProject(benchmark::State& state) {
-    const std::u16string path = upex_bench::Wide(DocumentFile());
+// The times the opened document holds missing, as its kind has them.
+int MissingTimes(CjeDoc& doc) {
+    CjeChannel* time = doc.GetSys()->GetTimeChannel();
+    int missing = 0;
+    for (int i = 0; i < kDocumentItems; ++i)
+        missing += IsMissing(time->GetValue(i)) ? 1 : 0;
+    return missing;
+}
+
+void OpenProject(benchmark::State& state, Recording kind) {
+    const std::u16string path = upex_bench::Wide(DocumentFile(kind));
+    const int gaps = kind == Recording::GappedTime ? kDocumentItems / 100 : 0;
     int tables = 0, graphs = 0;
     for (auto _ : state) {
         const double start = upex_bench::WallSeconds();
@@ -152,12 +197,16 @@ void OpenProject(benchmark::State& state) {
             state.SkipWithError("the document did not open");
             return;
         }
+        if (MissingTimes(doc->GetEngineDoc()) != gaps) {
+            state.SkipWithError("the document opened without its gaps");
+            return;
+        }
         tables = Count<CvTable>(*doc);
         graphs = Count<CvGraph>(*doc);
         g_app->CloseAllDocuments(true);
         AfxPumpWaitingMessages();
     }
-    SetBytes(state);
+    SetBytes(state, kind);
     state.counters["tables"] = tables;
     state.counters["graphs"] = graphs;
     // Half of cp's throughput at least, and a fifth of a second at most.
@@ -166,8 +215,8 @@ void OpenProject(benchmark::State& state) {
 }
 
 // cp: every byte read and written again, by the system's copy program.
-void CopyPeer(benchmark::State& state) {
-    const fs::path& path = DocumentFile();
+void CopyPeer(benchmark::State& state, Recording kind) {
+    const fs::path& path = DocumentFile(kind);
     const std::string copy = (WorkFolder() / "copy.jsm").string();
     const std::string from = path.string();
     for (auto _ : state) {
@@ -182,53 +231,39 @@ void CopyPeer(benchmark::State& state) {
         state.SetIterationTime(upex_bench::WallSeconds() - start);
     }
     fs::remove(copy);
-    SetBytes(state);
-}
-
-// Only the numbers: eight columns read with fread from where the file holds them, into
-// fresh columns as a loaded document has them.
-void FreadProject(benchmark::State& state) {
-    OpenProject(state);
-    state.counters.erase("goal");
-    state.counters.erase("goal_seconds");
-}
-
-void FreadPeer(benchmark::State& state) {
-    const fs::path& path = DocumentFile();
-    const auto size = static_cast<long>(fs::file_size(path));
-    const long numbers = static_cast<long>(sizeof(double)) * kDocumentChannels * kDocumentItems;
-    for (auto _ : state) {
-        const double start = upex_bench::WallSeconds();
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        // The numbers stand near the end of the file, after the few heads of each store.
-        std::fseek(f, std::max(0L, size - numbers), SEEK_SET);
-        // Columns taken without filling them first, as a reader that overwrites them would.
-        std::vector<std::unique_ptr<double[]>> columns(kDocumentChannels);
-        for (auto& column : columns) {
-            column = std::make_unique_for_overwrite<double[]>(kDocumentItems);
-            if (std::fread(column.get(), sizeof(double), kDocumentItems, f) !=
-                static_cast<std::size_t>(kDocumentItems))
-                state.SkipWithError("short read");
-        }
-        std::fclose(f);
-        benchmark::DoNotOptimize(columns.data());
-        state.SetIterationTime(upex_bench::WallSeconds() - start);
-    }
-    SetBytes(state);
+    SetBytes(state, kind);
 }
 
 } // namespace
 
-BENCHMARK(OpenProject)
+BENCHMARK_CAPTURE(OpenProject, timed, Recording::Timed)
     ->Name("FileOpen8x1MWithWindows/project")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-BENCHMARK(CopyPeer)->Name("FileOpen8x1MWithWindows/peer")->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(FreadProject)->Name("FileOpenVsFread8x1M/project")->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(FreadPeer)->Name("FileOpenVsFread8x1M/peer")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(CopyPeer, timed, Recording::Timed)
+    ->Name("FileOpen8x1MWithWindows/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(OpenProject, gapped, Recording::GappedTime)
+    ->Name("FileOpen8x1MGappedTimeWithWindows/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(CopyPeer, gapped, Recording::GappedTime)
+    ->Name("FileOpen8x1MGappedTimeWithWindows/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(OpenProject, wandering, Recording::Wandering)
+    ->Name("FileOpen8x1MWanderingWithWindows/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(CopyPeer, wandering, Recording::Wandering)
+    ->Name("FileOpen8x1MWanderingWithWindows/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
-// The program started as the benchmark's own: `--write-document PATH` only writes the
-// document (the start benchmark opens it in the running program).
+// The program started as the benchmark's own: `--write-document PATH [timed|gapped|wandering]`
+// only writes that document, drawn against time; without a kind, the timed one against item
+// numbers, which the start benchmark opens in the running program.
 int main(int argc, char** argv) {
     const bool writeOnly = argc > 2 && std::strcmp(argv[1], "--write-document") == 0;
     if (!writeOnly)
@@ -257,10 +292,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the program did not start\n");
         return 1;
     }
-    g_document = writeOnly ? fs::path(argv[2]) : WorkFolder() / "recording.jsm";
-    if (!WriteDocument(app, g_document)) {
-        std::fprintf(stderr, "the document was not written\n");
-        return 1;
+    // Written alone, the timed recording unless a kind follows the path.
+    const char* names[] = {"timed", "gapped", "wandering"};
+    for (int k = 0; k < 3; ++k) {
+        if (writeOnly && !(argc > 3 ? std::strcmp(argv[3], names[k]) == 0 : k == 0))
+            continue;
+        g_documents[k] = writeOnly ? fs::path(argv[2]) : WorkFolder() / (std::string(names[k]) + ".jsm");
+        if (!WriteDocument(app, g_documents[k], static_cast<Recording>(k), !writeOnly || argc > 3)) {
+            std::fprintf(stderr, "the document was not written\n");
+            return 1;
+        }
     }
     if (!writeOnly) {
         benchmark::RunSpecifiedBenchmarks();
