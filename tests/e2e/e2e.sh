@@ -839,11 +839,7 @@ path_virtual_logging() {
     settle
     shot choose-sample
     double_click $(chooser_cell 0)
-    wait_for 20 "the virtual logging dialog" eval 'window_exists "^Virtual logging from a file$" || window_exists "$message_box"'
-    if ! window_exists '^Virtual logging from a file$'; then
-        shot message-instead
-        missing_dialog "Virtual logging" "a message came in its place: $(message_text)"
-    fi
+    wait_dialog "Virtual logging from a file" 20
     shot duration
     # Behind the dialog the Graph shows the whole sample as opened; the replay starts again
     # from its first item.
@@ -1706,10 +1702,15 @@ open_sample() {
 
 # Waits for a window of the program's own titled so; a message in its place says that the
 # dialog is missing.
+# A message stays until it is answered, while a window can be out of sight for a moment as the
+# one before it goes (the two looks below are two moments): only a message still up when the
+# window is not says that the window is missing. [SECONDS] is the wait for either (10).
 wait_dialog() {
-    local title="^$1\$"
-    wait_for 10 "the \"$1\" window or a message" eval "window_exists '$title' || window_exists \"\$message_box\""
-    window_exists "$title" || missing_dialog "$1" "a message came in its place: $(message_text)"
+    local title="^$1\$" seconds=${2:-10}
+    wait_for "$seconds" "the \"$1\" window or a message" eval "window_exists '$title' || message_shown"
+    window_exists "$title" && return 0
+    message_shown && missing_dialog "$1" "a message came in its place: $(message_text)"
+    wait_for 10 "the \"$1\" window" window_exists "$title"
 }
 
 # 15. Analysis > Settings...: the analysis settings open over a sample; "Defaults" and OK
