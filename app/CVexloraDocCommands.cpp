@@ -256,9 +256,9 @@ void UpdateTool(CVexloraDoc& d, UINT id, HubState& s) {
         return;
     const int tool = ToolOf(id);
     const int mode = cursor->toolMode;
-    // The zoom tool (3) carries the gradient's bit and ticks it, as the menus always did.
-    s.checked =
-        tool == kToolReadings ? (mode == kToolCursor || (mode & kToolReadings) != 0) : (mode & tool) != 0;
+    // The tick names the tool the control panel is headed with: the zoom and zone tools carry
+    // the gradient's bit, yet their read-out is the readings.
+    s.checked = tool == kToolInterval ? (mode & kToolInterval) != 0 : HeadedToolOfMode(mode) == tool;
 }
 
 // --- channel menu ----------------------------------------------------------------------------------

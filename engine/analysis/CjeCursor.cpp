@@ -987,14 +987,7 @@ void CjeCursor::SetMonitorHeadings() {
         base = interval;
     const int mode = toolMode;
     unsigned titleId = 0;
-    switch (mode & ~kToolInterval) {
-    case kToolCursor:
-    case kToolZoom:
-    case kToolFree:
-    case kToolZone:
-    case kToolEnd:
-    case kToolVariable:
-    case kToolChartCaption:
+    switch (HeadedToolOfMode(mode)) {
     case kToolReadings:
         titleId = IDS_CURSOR_READINGS;
         break;

@@ -65,3 +65,24 @@ inline bool IsAnalysisToolMode(int mode) {
         return false;
     }
 }
+
+// The tool whose title heads the cursor's read-out, the interval bit aside: the mouse tools
+// that read at one point (the cursor, zoom, zone, captions, a drawn variable) head it
+// "Readings". The Analysis menu ticks this tool, so that the tick and the heading agree: the
+// zoom and zone modes carry the gradient's bit, yet they read no gradient.
+inline int HeadedToolOfMode(int mode) {
+    const int tool = mode & ~kToolInterval;
+    switch (tool) {
+    case kToolCursor:
+    case kToolZoom:
+    case kToolFree:
+    case kToolZone:
+    case kToolEnd:
+    case kToolVariable:
+    case kToolChartCaption:
+    case kToolReadings:
+        return kToolReadings;
+    default:
+        return tool;
+    }
+}

@@ -39,7 +39,8 @@ TEST_F(CommandHub, ToolTicksFollowTheToolModeBits) {
     };
     const Case cases[] = {
         {1, 32854, true},   {1024, 32854, true}, {1040, 32854, true}, {2, 32854, false},
-        {3, 32855, true},   {2, 32855, true},    {16, 32859, true},   {1040, 32859, true},
+        {3, 32855, false},  {7, 32855, false},   {3, 32854, true},    {7, 32854, true},
+        {18, 32855, true},  {2, 32855, true},    {16, 32859, true},   {1040, 32859, true},
         {64, 32859, false}, {128, 32856, true},  {256, 32862, true},  {512, 32863, true},
         {32, 32857, true},  {64, 32858, true},   {2048, 32864, true}, {4096, 33507, true},
         {0, 33507, false},

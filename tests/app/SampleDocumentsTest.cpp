@@ -288,6 +288,36 @@ TEST_F(SampleDocuments, TheNewSetUpsOpenEmptyInTheirModesReadyToRecord) {
     }
 }
 
+// The Analysis menu ticks the one tool the control panel is headed with: zoom and zone read
+// out the readings, whatever tool was on before them and whatever bits their modes carry.
+TEST_F(SampleDocuments, TheAnalysisMenuTicksTheToolThePanelIsHeadedWith) {
+    const std::string sample = DataFolder() + "Samples/Data/Cooling of hot water.jsm";
+    const struct {
+        UINT command;
+        const char* name;
+    } tools[] = {{32854, "Readings"}, {32856, "Change"},     {32862, "Rate"},
+                 {32855, "Gradient"}, {32863, "Average"},    {32857, "Ratio"},
+                 {32858, "Area"},     {32864, "Difference"}, {33507, "Steps"}};
+    const std::vector<UINT> paths[] = {
+        {33508}, {32855, 33508}, {32855, 33501}, {32855}, {32856, 33508, 32854}};
+    for (const std::vector<UINT>& path : paths) {
+        SCOPED_TRACE(testing::Message()
+                     << "commands from " << path.front() << ", " << path.size() << " in all");
+        CVexloraDoc* doc = Open(sample);
+        ASSERT_NE(doc, nullptr);
+        for (const UINT command : path)
+            Command(command);
+        AfxPumpWaitingMessages();
+        const std::string heading = Utf16ToUtf8(CjeFrameBarsOf(&doc->GetEngineDoc()).GetCtrlBar().m_heading);
+        std::vector<std::string> ticked;
+        for (const auto& tool : tools)
+            if (Shown(tool.command).checked)
+                ticked.push_back(tool.name);
+        EXPECT_EQ(ticked, std::vector<std::string>{heading});
+        app.CloseAllDocuments(true);
+    }
+}
+
 // A document saved with an analysis tool on opens with that tool on again, its cursor shown
 // and the control panel headed and filled as that tool's read-out: the tool's title, each row a
 // channel's symbol in its colour, the cursor's headings on the y and x rows. Saved at rest, it
