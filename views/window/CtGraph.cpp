@@ -404,7 +404,8 @@ bool CtGraphCursor::OnLButtonDblClk() {
         CjeCaption* caption = CvGraphSource::UnwrapCaption(at.caption);
         if (!caption)
             return false;
-        if (caption->Edit()) {
+        // Cancel leaves the caption as it was, still to be placed; only a deleted one is not.
+        if (caption->EditKept()) {
             cursor->caption = caption;
             cursor->SetMode(kToolFree, -1);
         }

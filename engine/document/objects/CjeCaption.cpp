@@ -189,25 +189,35 @@ CjeCaption::Outcome CjeCaption::RunDialog() {
     return request.deleted ? Outcome::kDeleted : Outcome::kAccepted;
 }
 
-bool CjeCaption::Edit() {
-    switch (RunDialog()) {
+CjeCaption::Outcome CjeCaption::EditExisting() {
+    const Outcome outcome = RunDialog();
+    switch (outcome) {
     case Outcome::kCancelled:
-        return false;
+        break;
     case Outcome::kDeleted:
         Remove();
-        return false;
+        break;
     case Outcome::kDeletedAll:
         if (CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr)
             sys->RemoveAllCaptions();
-        return false;
+        break;
     case Outcome::kAccepted:
+        if (m_doc) {
+            m_doc->SetModified();
+            m_doc->UpdateAllViews(nullptr, CjeHint::CaptionEdited, this);
+        }
         break;
     }
-    if (m_doc) {
-        m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, CjeHint::CaptionEdited, this);
-    }
-    return true;
+    return outcome;
+}
+
+bool CjeCaption::Edit() {
+    return EditExisting() == Outcome::kAccepted;
+}
+
+bool CjeCaption::EditKept() {
+    const Outcome outcome = EditExisting();
+    return outcome == Outcome::kAccepted || outcome == Outcome::kCancelled;
 }
 
 bool CjeCaption::EditNew() {

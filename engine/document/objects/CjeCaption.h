@@ -49,6 +49,9 @@ public:
     // The caption may be gone when they return false.
     bool Edit();
     bool EditNew();
+    // The caption dialog on a caption the user opened from its window: true while the caption
+    // stays, accepted or left as it was by Cancel; false when the dialog deleted it.
+    bool EditKept();
 
     // A coordinate carried from the source channel's scale to the target's (either may be
     // none, meaning fractions of the area); marks pass, and a scale without width gives the
@@ -73,6 +76,8 @@ public:
 private:
     enum class Outcome { kCancelled, kDeleted, kDeletedAll, kAccepted };
     Outcome RunDialog();
+    // Runs the dialog and carries out its answer.
+    Outcome EditExisting();
 
     CjeChannel* m_xChannel = nullptr;
     CjeChannel* m_yChannel = nullptr;

@@ -2,7 +2,9 @@
 #include "tests/views/window/GraphViewFixture.h"
 
 #include "engine/document/parts/CjeDocRequests.h"
+#include "engine/document/objects/CjeCaption.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace graph_tools_test {
@@ -429,6 +431,59 @@ TEST_F(GraphToolsTest, InCaptionModeAClickNearTheLastCaptionPointIsIgnored) {
     EXPECT_EQ(Cursor().position.points, points);
     Click(Offset(p, 40, 40));
     EXPECT_NE(Cursor().position.activePoint == afterFirst && Cursor().position.points == points, true);
+}
+
+bool CancelCaption(CjeCaptionEditRequest&) {
+    return false;
+}
+
+bool DeleteCaption(CjeCaptionEditRequest& request) {
+    request.deleted = true;
+    return true;
+}
+
+TEST_F(GraphToolsTest, ADoubleClickedCaptionIsTakenIntoPlacementUnlessItsDialogDeletedIt) {
+    const struct {
+        const char* answer;
+        bool (*dialog)(CjeCaptionEditRequest&);
+        bool placed;
+    } answers[] = {
+        {"OK", &AcceptCaption, true}, {"Cancel", &CancelCaption, true}, {"Delete", &DeleteCaption, false}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.answer);
+        doc->seams.dialogs.caption = &AcceptCaption;
+        view->OnCmdMsg(33606, CN_COMMAND, nullptr, nullptr);
+        ASSERT_EQ(Cursor().toolMode, 6);
+        Click(PointOf(0, 10, 20));
+        auto* caption = dynamic_cast<CjeCaption*>(Cursor().caption);
+        ASSERT_NE(caption, nullptr);
+        Cursor().Clear();
+        ASSERT_FALSE(Cursor().shown);
+        Repaint();
+        // Where the picture has the caption.
+        POINT on{-1, -1};
+        for (int y = 0; y < kHeight && on.x < 0; y += 3)
+            for (int x = 0; x < kWidth && on.x < 0; x += 3) {
+                CdwGraphHit hit;
+                hit.point = POINT{x, y};
+                if (view->HitTest(hit) && hit.caption)
+                    on = hit.point;
+            }
+        ASSERT_GE(on.x, 0) << "the caption is drawn";
+
+        doc->seams.dialogs.caption = a.dialog;
+        Send(WM_LBUTTONDBLCLK, MK_LBUTTON, on);
+        doc->seams.dialogs.caption = nullptr;
+        const auto& all = engine().GetSys()->GetAll();
+        const bool kept = std::find(all.begin(), all.end(), caption) != all.end();
+        EXPECT_EQ(kept, a.placed);
+        EXPECT_EQ(Cursor().toolMode == kToolFree && Cursor().caption == caption, a.placed);
+        if (kept)
+            Send(WM_LBUTTONUP, 0, on);
+        Cursor().Clear();
+        if (kept)
+            caption->Remove();
+    }
 }
 
 TEST_F(GraphToolsTest, ThePointerFollowsTheZone) {
