@@ -287,8 +287,15 @@ bool CdgGraph::CheckAxes() const {
 }
 
 void CdgGraph::Settle() {
-    for (GraphItemLimits& item : m_items)
+    for (GraphItemLimits& item : m_items) {
+        // Limits typed the wrong way round are taken in order: the boxes are named Lower and
+        // Upper, and an axis turned upside down by a slip is not what was asked for. A range
+        // the channel already had descending stays so.
+        if (item.limits.min > item.limits.max &&
+            !item.limits.Equals(item.channel->GetScale().GetNormalRange()))
+            item.limits.Swap();
         item.channel->GetScale().EnsureMinimumSpan(item.limits);
+    }
     if (m_params.activePane < 0 || m_params.activePane >= m_params.GetLayoutCount())
         m_params.activePane = 0;
     m_params.zoomView = false;

@@ -142,6 +142,53 @@ TEST_F(GraphDialog, CancelLeavesTheChannelsAndOkWritesThem) {
     }
 }
 
+TEST_F(GraphDialog, OkRefusesALimitThatIsNoNumberAndOrdersLimitsTypedTheWrongWayRound) {
+    // Boxes emptied or holding no number: refused aloud, the dialog stays and nothing is kept.
+    for (const auto& [lower, upper] : std::vector<std::pair<std::u16string, std::u16string>>{
+             {u"-10", u""}, {u"", u"30"}, {u"  ", u"30"}, {u"-10", u"abc"}}) {
+        SCOPED_TRACE(Utf16ToUtf8(lower + u" / " + upper));
+        BoxRecorder boxes;
+        int shownAfterOk = 0;
+        ModalScript script({
+            Act([&](CDialog& d) {
+                SetText(d, IDC_GRAPH_LOWER, lower.c_str());
+                SetText(d, IDC_GRAPH_UPPER, upper.c_str());
+            }),
+            Press(IDOK),
+            Act([&](CDialog&) { ++shownAfterOk; }),
+            Press(IDCANCEL),
+        });
+        EXPECT_FALSE(CdgGraph::Run(request));
+        EXPECT_EQ(shownAfterOk, 1) << "the dialog stays open";
+        EXPECT_EQ(boxes.texts, std::vector<std::u16string>{u"Please enter a number."});
+        EXPECT_EQ(a->GetScale().GetNormalRange().min, -10);
+        EXPECT_EQ(a->GetScale().GetNormalRange().max, 30);
+    }
+
+    // Lower above Upper: the two are taken in order, however large.
+    const struct {
+        const char16_t *lower, *upper;
+        double min, max;
+    } typed[] = {
+        {u"20", u"-5", -5, 20}, {u"1e300", u"-1e300", -1e300, 1e300}, {u"-1e300", u"1e300", -1e300, 1e300}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(Utf16ToUtf8(t.lower));
+        BoxRecorder boxes;
+        ModalScript script({
+            Act([&](CDialog& d) {
+                SetText(d, IDC_GRAPH_LOWER, t.lower);
+                SetText(d, IDC_GRAPH_UPPER, t.upper);
+            }),
+            Press(IDOK),
+        });
+        EXPECT_TRUE(CdgGraph::Run(request));
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_EQ(a->GetScale().GetNormalRange().min, t.min);
+        EXPECT_EQ(a->GetScale().GetNormalRange().max, t.max);
+        a->GetScale().SetNormalRange(CjeMinMaxReal(-10, 30));
+    }
+}
+
 TEST_F(GraphDialog, OkRefusesAxesThatClash) {
     params.format = ChartFormat::TwoAxes;
     params.right[0] = a; // left and right the same in a format with a right axis
