@@ -8,7 +8,12 @@
 #include <cmath>
 
 double CjeRoundTo6(double x) {
-    return RoundDecimalsByMode(RoundNearestFigures(x, 6), 6, kRoundNearest);
+    const double figures = RoundNearestFigures(x, 6);
+    // Six figures of a large number have no decimals left to round, and scaling it by a
+    // million for them would overflow near the double's limit.
+    if (std::fabs(figures) >= 1e15)
+        return figures;
+    return RoundDecimalsByMode(figures, 6, kRoundNearest);
 }
 
 CxxDynamic& CjeScaleFigs::Creator() {
@@ -39,8 +44,17 @@ void CjeScaleFigs::Compute(double rangeMin, double rangeMax, double factor) {
     firstLabel = 0;
     ticksPerLabel = 1;
     count = 0;
-    if (!std::isfinite(span))
+    if (!std::isfinite(span)) {
+        // Ends near the double's limits on either side of zero: their distance overflows,
+        // yet the axis has numbers to show. The ticks of the half range, doubled, stand on
+        // the whole one.
+        if (std::isfinite(lo) && std::isfinite(hi)) {
+            Compute(rangeMin / 2, rangeMax / 2, factor);
+            for (int i = 0; i < count; ++i)
+                values[static_cast<std::size_t>(i)] *= 2;
+        }
         return;
+    }
     if (span == 0) {
         values[0] = lo;
         count = 1;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,6 +85,43 @@ TEST(CjeScale, DegenerateAndReversedRangesTick) {
     EXPECT_EQ(off.values[0], 5);
     EXPECT_EQ(off.firstLabel, 3);
     EXPECT_EQ(off.values[off.firstLabel], 20);
+}
+
+TEST(CjeScale, RangesWhoseWidthOverflowsStillTickAndLabel) {
+    // -1e308 to 1e308 is 2e308 wide, beyond a double: ticked as -5e307 to 5e307 (ticks of
+    // 5e306, labels every fourth), doubled.
+    std::vector<double> whole;
+    for (int k = -10; k <= 10; ++k)
+        whole.push_back(k * 1e307);
+    const CjeScaleFigs up = TicksOf(-1e308, 1e308);
+    ASSERT_EQ(up.count, 21);
+    for (int i = 0; i < up.count; ++i)
+        EXPECT_DOUBLE_EQ(up.values[static_cast<std::size_t>(i)], whole[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(up.ticksPerLabel, 4);
+    EXPECT_TRUE(up.IsLabelled(10)) << "zero carries its number";
+    EXPECT_TRUE(up.IsLabelled(2));
+
+    // Up to 1e308 from zero: ticks of 5e306, every fourth labelled, the last at the top.
+    const CjeScaleFigs fromZero = TicksOf(0, 1e308);
+    ASSERT_EQ(fromZero.count, 21);
+    EXPECT_EQ(fromZero.values[0], 0);
+    EXPECT_DOUBLE_EQ(fromZero.values[20], 1e308);
+    EXPECT_DOUBLE_EQ(fromZero.values[4], 2e307);
+    EXPECT_TRUE(fromZero.IsLabelled(4));
+
+    // Reversed, and near the limits: ticks inside the range, some of them labelled.
+    for (const auto& [lo, hi] : {std::pair{0.0, 1e308}, std::pair{1e308, -1e308},
+                                 std::pair{-1.7e308, 1.5e308}, std::pair{0.0, 1.7e308}}) {
+        SCOPED_TRACE(lo);
+        const CjeScaleFigs figs = TicksOf(lo, hi);
+        ASSERT_GE(figs.count, 2);
+        EXPECT_LT(figs.firstLabel, figs.count);
+        for (int i = 0; i < figs.count; ++i) {
+            const double v = figs.values[static_cast<std::size_t>(i)];
+            EXPECT_TRUE(std::isfinite(v));
+            EXPECT_LE(std::fabs(v), std::max(std::fabs(lo), std::fabs(hi)));
+        }
+    }
 }
 
 TEST(CjeScale, FactorCaptions) {
