@@ -26,6 +26,7 @@
 #include "engine/document/parts/CjeTableColumn.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "engine/driver/CjeFace.h"
+#include "engine/driver/CjeInterface.h"
 #include "platform/docview/CView.h"
 #include "platform/windows/CCmdUI.h"
 #include "platform/windows/CWnd.h"

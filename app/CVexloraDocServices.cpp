@@ -7,6 +7,7 @@
 #include "engine/acquisition/CjeSenser.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeFace.h"
+#include "engine/driver/CjeInterface.h"
 #include "engine/language/CjeDescText.h"
 #include "engine/language/CjeRecalcColumns.h"
 #include "platform/base/WinUser.h"
@@ -45,7 +46,7 @@ int CVexloraDocServices::DefaultNoLimit() {
 }
 
 bool CVexloraDocServices::FindInput(int index, CjeInputInfo& info) {
-    return CjeFaceInputInfo(index, info);
+    return CjeFaceInputInfo(Face(), index, info);
 }
 
 bool CVexloraDocServices::TimespanList(CjdTimespanList& list) {
@@ -53,8 +54,14 @@ bool CVexloraDocServices::TimespanList(CjdTimespanList& list) {
 }
 
 bool CVexloraDocServices::FaceIsStreaming() {
-    const CjeFace* face = GetInterfaceLink();
+    const CjeFace* face = Face();
     return face && face->IsStreaming();
+}
+
+CjeFace* CVexloraDocServices::Face() {
+    // The program's one interface layer, made at start-up and gone at the exit; the tests
+    // that stand the program's documents on a layer of their own reach theirs the same way.
+    return GetInterfaceLink();
 }
 
 std::int64_t CVexloraDocServices::CalendarNow() {

@@ -20,6 +20,7 @@ public:
     bool FindInput(int index, CjeInputInfo& info) override;
     bool TimespanList(CjdTimespanList& list) override;
     bool FaceIsStreaming() override;
+    CjeFace* Face() override;
     std::int64_t CalendarNow() override;
     bool IsCtrlKeyDown() override;
     std::unique_ptr<CjeVariableTexts> MakeVariableTexts() override;

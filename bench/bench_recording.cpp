@@ -305,6 +305,7 @@ Tenths RecordOnce(Source source, int items, int blockItems) {
     ProgressHost host;
     DocDouble seams{ProgramParts()};
     seams.services.loggerHost = &host;
+    seams.services.face = &face;
     seams.services.documentMode = 0;
     seams.dialogs.dataLoss = &ContinueDialog;
     auto doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);

@@ -1,6 +1,7 @@
 #include "app/dialogs/CdgInputs.h"
 
 #include "app/dialogs/CdgExchange.h"
+#include "engine/driver/CjeInterface.h"
 #include "resources/resource.h"
 #include "views/common/SensorIcons.h"
 

@@ -3,6 +3,7 @@
 #include "app/dialogs/CdgExchange.h"
 #include "app/dialogs/CdgSpin.h"
 #include "engine/driver/CjeFace.h"
+#include "engine/driver/CjeInterface.h"
 #include "resources/resource.h"
 
 #include <limits>

@@ -469,7 +469,7 @@ bool CjeLogger::AllLoggersIdle() const {
 bool CjeLogger::ReadyToStartWithInterface() const {
     if (!AllLoggersIdle())
         return false;
-    const CjeFace* face = GetInterfaceLink();
+    const CjeFace* face = CjeFaceOf(m_doc);
     return face && face->IsConnected() && !face->IsBusy();
 }
 

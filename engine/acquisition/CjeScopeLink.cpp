@@ -2,6 +2,7 @@
 
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocServices.h"
+#include "engine/driver/CjeInterface.h"
 
 namespace {
 

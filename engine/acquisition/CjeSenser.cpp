@@ -98,8 +98,7 @@ bool InputIndexValid(const CjeInputs& inputs, int index) {
 
 } // namespace
 
-bool CjeFaceInputInfo(int index, CjeInputInfo& info) {
-    CjeFace* face = GetInterfaceLink();
+bool CjeFaceInputInfo(const CjeFace* face, int index, CjeInputInfo& info) {
     if (!face || index < 0 || static_cast<std::size_t>(index) >= face->m_inputs.size())
         return false;
     info = InfoOf(face->m_inputs[static_cast<std::size_t>(index)]);
@@ -109,7 +108,7 @@ bool CjeFaceInputInfo(int index, CjeInputInfo& info) {
 const CjeReadings& CjeSenser::ReadFace() {
     // Refilled in place: a recording asks for one frame per item.
     m_readings.values.clear();
-    if (const CjeFace* face = GetInterfaceLink())
+    if (const CjeFace* face = CjeFaceOf(m_doc))
         for (const CjeInput& input : face->m_inputs)
             m_readings.values.push_back(input.GetValue());
     return m_readings;
@@ -161,7 +160,7 @@ bool CjeSenser::IsSensingMode() const {
 void CjeSenser::OnUpdate(const CjeHintNote& note) {
     const CjeHint hint = note.hint;
     CjeLogger::OnUpdate(note);
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     switch (hint) {
     case CjeHint::ClearedForInterface:
         if (IsSensingMode() && face)
@@ -207,7 +206,7 @@ void CjeSenser::OnUpdate(const CjeHintNote& note) {
 // --- the logger interface ---------------------------------------------------------------------
 
 bool CjeSenser::PrepareForDocument() {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (IsSensingMode() && face)
         face->EnsureInputsRead(true);
     if (!CreateChannelsForInputs())
@@ -242,7 +241,7 @@ int CjeSenser::GetControlText(CxxTString& text) {
     if (m_replayArmed)
         return GetReplayControlText(text);
     text = CxxMessages().GetText(IDS_LOGGER_OUTPUT);
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     return m_state != CjeLoggerState::Idle && m_control.IsEnabled() && face && face->m_runRecord.state != 0
                ? 1
                : 0;
@@ -371,7 +370,7 @@ void CjeSenser::SendBeginEvent(int state) {
 bool CjeSenser::StartTimed() {
     if (!CanStart() || !m_doc->GetSys())
         return false;
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (m_doc->HasData() && !m_doc->ConfirmDataLoss(0))
         return false;
     // A new recording fills the channels from the first item; what an older one left
@@ -426,7 +425,7 @@ bool CjeSenser::StartSnapshotReadings() {
     // The snapshots fill the document from its first item: what an older recording left
     // beyond them must not stay behind them.
     m_doc->ClearData();
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     LoggingRegimeRecord regime;
     MakeRegime(regime);
     if (!face->StartSnapshot(regime)) {
@@ -451,7 +450,7 @@ bool CjeSenser::StartLiveReadings() {
     // erases them): what they hold goes only with the user's consent.
     if (m_doc->HasData() && !m_doc->ConfirmDataLoss(0))
         return false;
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     LoggingRegimeRecord regime;
     MakeRegime(regime);
     if (!face->StartLiveValues(regime)) {
@@ -515,7 +514,7 @@ void CjeSenser::SyncChannelsToInputs(CjeInputs& inputs) {
 }
 
 bool CjeSenser::CreateChannelsForInputs() {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (!face || !m_doc || !m_doc->GetSys())
         return true;
     bool ok = true;
@@ -564,7 +563,7 @@ void CjeSenser::MakeSymbolsUnique() {
 }
 
 void CjeSenser::FillLabelsFromInputs() {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (!face || !m_doc || !m_doc->GetSys())
         return;
     for (CjeChannelAnalog* channel : AnalogChannels(*m_doc->GetSys())) {
@@ -578,7 +577,7 @@ void CjeSenser::FillLabelsFromInputs() {
 }
 
 bool CjeSenser::InputsMatchChannels(int mode) {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (!face || !m_doc || !m_doc->GetSys())
         return false;
     const bool fast = mode == 1 && NeedsFastSensing();
@@ -610,7 +609,7 @@ bool CjeSenser::InputsMatchChannels(int mode) {
 }
 
 bool CjeSenser::PrepareInputs(int mode) {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (!face)
         return false;
     while (!InputsMatchChannels(mode)) {
@@ -622,7 +621,7 @@ bool CjeSenser::PrepareInputs(int mode) {
 }
 
 void CjeSenser::GetFastestPeriod(std::int32_t& period, std::int32_t& unit) const {
-    const CjeFace* face = GetInterfaceLink();
+    const CjeFace* face = CjeFaceOf(m_doc);
     std::int32_t micro = face ? face->m_spec.m_faceInfo.fastestInterval : 0;
     if (micro == 0)
         micro = 10000;
@@ -639,7 +638,7 @@ void CjeSenser::GetFastestPeriod(std::int32_t& period, std::int32_t& unit) const
 }
 
 bool CjeSenser::NeedsFastSensing() {
-    const CjeFace* face = GetInterfaceLink();
+    const CjeFace* face = CjeFaceOf(m_doc);
     const CjeChannelTime* time = TimeChannelOf(m_doc);
     if (!face || !time)
         return false;
@@ -653,7 +652,7 @@ bool CjeSenser::NeedsFastSensing() {
 // --- runs ---------------------------------------------------------------------------------------
 
 bool CjeSenser::SendStart(int mode) {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     const CjeChannelTime* time = TimeChannelOf(m_doc);
     if (!face || !time)
         return false;
@@ -691,7 +690,7 @@ void CjeSenser::FillRemoteRecord(LoggingRegimeRecord& record) {
 }
 
 void CjeSenser::SetUpRemote() {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (!face || !PrepareInputs(4) || !StartWithRetry(4))
         return;
     RemoteRegimeRecord record;
@@ -721,7 +720,7 @@ void CjeSenser::BeginRecording(int source) {
 }
 
 bool CjeSenser::BeginRecordingChecked() {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (face && face->StartRecordingNow()) {
         BeginRecording(0);
         return true;
@@ -818,7 +817,7 @@ std::int64_t CjeSenser::ReadingsPossibleBy(DWORD now) const {
 }
 
 bool CjeSenser::PollTimed() {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (!face || !m_doc || !m_doc->GetSys()) {
         StopTimed();
         return false;
@@ -936,7 +935,7 @@ bool CjeSenser::PollTimed() {
 }
 
 bool CjeSenser::PollSnapshot() {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (!face || !m_doc || !m_doc->GetSys()) {
         StopSnapshotReadings();
         return false;
@@ -970,7 +969,7 @@ bool CjeSenser::PollSnapshot() {
 }
 
 bool CjeSenser::StoreSnapshot() {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (m_state != CjeLoggerState::Stepping || !face || !m_doc || !m_doc->GetSys())
         return false;
     if (!face->ReadSnapshot()) {
@@ -1003,7 +1002,7 @@ bool CjeSenser::StoreSnapshot() {
 }
 
 bool CjeSenser::PollLive() {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (!face || !m_doc || !m_doc->GetSys()) {
         StopLiveReadings();
         return false;
@@ -1041,7 +1040,7 @@ void CjeSenser::EndRun() {
 }
 
 void CjeSenser::StopTimed() {
-    if (CjeFace* face = GetInterfaceLink())
+    if (CjeFace* face = CjeFaceOf(m_doc))
         face->StopSensing();
     EndRun();
     if (m_doc)
@@ -1049,19 +1048,19 @@ void CjeSenser::StopTimed() {
 }
 
 void CjeSenser::StopSnapshotReadings() {
-    if (CjeFace* face = GetInterfaceLink())
+    if (CjeFace* face = CjeFaceOf(m_doc))
         face->StopSnapshot();
     EndRun();
 }
 
 void CjeSenser::StopLiveReadings() {
-    if (CjeFace* face = GetInterfaceLink())
+    if (CjeFace* face = CjeFaceOf(m_doc))
         face->StopLiveValues();
     EndRun();
 }
 
 void CjeSenser::EditStartCondition() {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (!m_doc || !face || !CjeLoggerHostOf(m_doc).RunStartCondition(m_start, face->m_inputs))
         return;
     m_doc->SetModified();
@@ -1069,7 +1068,7 @@ void CjeSenser::EditStartCondition() {
 }
 
 void CjeSenser::EditControl() {
-    CjeFace* face = GetInterfaceLink();
+    CjeFace* face = CjeFaceOf(m_doc);
     if (!m_doc || !face || !CjeLoggerHostOf(m_doc).RunControl(m_control, face->m_inputs))
         return;
     m_doc->SetModified();

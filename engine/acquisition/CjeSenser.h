@@ -130,6 +130,6 @@ private:
 };
 
 struct CjeInputInfo;
-// The connected interface's input of that index as a sensor channel takes it; false without
-// an interface or such an input.
-bool CjeFaceInputInfo(int index, CjeInputInfo& info);
+// The face's input of that index as a sensor channel takes it; false without a face or such
+// an input.
+bool CjeFaceInputInfo(const CjeFace* face, int index, CjeInputInfo& info);

@@ -68,13 +68,13 @@ void LoadTimerText(CxxTString& text, UINT id) {
 
 // --- the quiet host reads the program's face -----------------------------------------------------
 
-bool CjeTimerHost::StartEvents() {
-    CjeFace* face = GetInterfaceLink();
+bool CjeTimerHost::StartEvents(CjeDoc& doc) {
+    CjeFace* face = CjeFaceOf(&doc);
     return face && face->StartTiming();
 }
 
-bool CjeTimerHost::ReadEvent(std::int32_t& bits, std::int64_t& delta) {
-    CjeFace* face = GetInterfaceLink();
+bool CjeTimerHost::ReadEvent(CjeDoc& doc, std::int32_t& bits, std::int64_t& delta) {
+    CjeFace* face = CjeFaceOf(&doc);
     if (!face || !face->ReadTimerEvents())
         return false;
     bits = face->m_runRecord.timerBits;
@@ -87,8 +87,8 @@ std::int32_t CjeTimerHost::LastResult() {
     return global ? global->GetLastResult() : 0;
 }
 
-bool CjeTimerHost::StopEvents() {
-    CjeFace* face = GetInterfaceLink();
+bool CjeTimerHost::StopEvents(CjeDoc& doc) {
+    CjeFace* face = CjeFaceOf(&doc);
     return face && face->StopTiming();
 }
 
@@ -446,7 +446,7 @@ bool CjeTimer::BeginTiming(CjeLoggerState state) {
         member->BeginTiming(0);
 
     CjeTimerHost& host = HostOf(m_doc);
-    if (!host.StartEvents()) {
+    if (!host.StartEvents(*m_doc)) {
         const std::int32_t code = host.LastResult();
         if (CjeGlobal::InterfaceErrorMessage(code & 0x7FFF) != 0)
             CjeGlobal::ReportInterfaceError(code & 0x7FFF);
@@ -522,7 +522,7 @@ void CjeTimer::PollEvents() {
     std::int64_t delta = 0;
     bool read = false;
     while (m_state != CjeLoggerState::Idle && TickDifference(begun, timeGetTime()) < kTimerPollBudgetMs &&
-           (read = host.ReadEvent(bits, delta))) {
+           (read = host.ReadEvent(*m_doc, bits, delta))) {
         if (!ProcessEvent(bits, delta)) {
             CjeGlobal::ReportOutOfMemory();
             StopTiming();
@@ -536,7 +536,8 @@ void CjeTimer::PollEvents() {
 }
 
 void CjeTimer::StopTiming() {
-    HostOf(m_doc).StopEvents();
+    if (m_doc)
+        HostOf(m_doc).StopEvents(*m_doc);
     ResetState();
     NotifyStopped();
     if (m_doc)

@@ -16,19 +16,19 @@ class CjeChannel;
 
 // What a timing run reaches outside the engine: the interface's gate events, the control
 // panel's gate display and lamps, and the units and parameters dialogs. The quiet host
-// reads the events from the program's face, shows nothing and cancels every dialog; the
+// reads the events from the document's face, shows nothing and cancels every dialog; the
 // program and tests give their own through the document's services.
 class CjeTimerHost {
 public:
     virtual ~CjeTimerHost() = default;
 
     // --- the interface ---
-    virtual bool StartEvents();
+    virtual bool StartEvents(CjeDoc& doc);
     // One queued raw event: the gate states and the picoseconds since the event before.
     // False when none was read; LastResult then says whether the link was lost.
-    virtual bool ReadEvent(std::int32_t& bits, std::int64_t& delta);
+    virtual bool ReadEvent(CjeDoc& doc, std::int32_t& bits, std::int64_t& delta);
     virtual std::int32_t LastResult();
-    virtual bool StopEvents();
+    virtual bool StopEvents(CjeDoc& doc);
 
     // --- the control panel ---
     virtual void ShowGates(CjeDoc&, bool /*a*/, bool /*b*/) {}

@@ -13,7 +13,7 @@ CjeDocFace::~CjeDocFace() {
 }
 
 void CjeDocFace::CopyFromFace() {
-    if (CjeFace* face = GetInterfaceLink()) {
+    if (const CjeFace* face = m_live) {
         m_spec = face->m_spec;
         m_inputs = face->m_inputs;
     }
@@ -27,6 +27,8 @@ void CjeDocFace::Serialize(CxxArchive& ar) {
 }
 
 void CjeDocFacePart::Serialize(CxxArchive& ar) {
+    if (m_doc)
+        m_face.m_live = CjeFaceOf(m_doc);
     if (ar.IsLoading() && !ar.NextIsClass(CjeDocFace::Creator())) {
         CjeDocRoot::Serialize(ar);
         m_face.CopyFromFace();

@@ -9,6 +9,7 @@
 
 class CxxArchive;
 class CxxDynamic;
+class CjeFace;
 
 class CjeDocFace {
 public:
@@ -22,11 +23,14 @@ public:
     virtual void Serialize(CxxArchive& ar);
     static CxxDynamic& Creator();
 
-    // spec and inputs := the face's (nothing changes when no face is up).
+    // spec and inputs := the live face's (nothing changes without one).
     void CopyFromFace();
 
     CjeFaceSpec m_spec;
     CjeInputs m_inputs;
+    // The face the document's services hand out, which the part in a document sets before
+    // each store or load; null copies nothing.
+    const CjeFace* m_live = nullptr;
 };
 
 // The interface part in the engine document's place for it: the document's part creators

@@ -1,5 +1,7 @@
 #include "engine/driver/CjeFace.h"
 
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeDrivers.h"
 #include "engine/driver/ScopeFrameSink.h"
@@ -469,4 +471,8 @@ bool CjeFace::ForwardScopeFrame(std::int32_t /*service*/, const void* record, st
 
 bool CjeFace::FrameReceiver::ForwardFrame(const void* frameRecord) {
     return m_face.ForwardScopeFrame(HostService::kScopeFrame, frameRecord, 0, 0);
+}
+
+CjeFace* CjeFaceOf(const CjeDoc* doc) {
+    return doc ? doc->Services().Face() : nullptr;
 }

@@ -22,6 +22,7 @@
 #include <memory>
 
 class CjdSenList;
+class CjeDoc;
 class CjeDrivers;
 class CjeFace;
 class ScopeFrameSink;
@@ -245,6 +246,6 @@ private:
     FrameReceiver m_frames{*this};
 };
 
-// The face of the engine globals, the one every part of the program reaches; null when no
-// interface layer is up.
-CjeFace* GetInterfaceLink();
+// The face the program hands to the document (its services' Face); null without a document
+// or while the program has none up.
+CjeFace* CjeFaceOf(const CjeDoc* doc);

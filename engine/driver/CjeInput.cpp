@@ -4,6 +4,7 @@
 #include "core/CxxDynamic.h"
 #include "engine/document/settings/CjeUnitTables.h"
 #include "engine/driver/CjeFace.h"
+#include "engine/driver/CjeInterface.h"
 
 #include <algorithm>
 

@@ -34,6 +34,11 @@ private:
     CjeInterface* m_previous = nullptr;
 };
 
+// The face of the interface layer that is up: the program's own, which its document services
+// hand to each document (the engine's parts reach it only through their document); null
+// when no layer is up.
+CjeFace* GetInterfaceLink();
+
 // The globals' parts this library answers: the link poll, the driver list and the profile
 // entries of the interface layer that is up (none of them has anything to do while none
 // is). The timing catalogue and the formula texts belong to libraries above this one, which

@@ -58,6 +58,11 @@ bool RecordingDocServices::FaceIsStreaming() {
     return faceStreaming;
 }
 
+CjeFace* RecordingDocServices::Face() {
+    // Asked at every poll of a recording: not recorded.
+    return face;
+}
+
 std::int64_t RecordingDocServices::CalendarNow() {
     return Run<std::int64_t>("CalendarNow", calendar, static_cast<std::int64_t>(std::time(nullptr)));
 }

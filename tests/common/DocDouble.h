@@ -25,6 +25,7 @@
 
 class CjeChannelTime;
 class CjeDoc;
+class CjeFace;
 
 // What both halves record.
 class DocDoubleLog {
@@ -72,6 +73,8 @@ public:
     CjeCursorStatus* cursorStatus = nullptr;
     CjeScopeLink* scopeLink = nullptr;
     CjeScopeScreen* scopeScreen = nullptr;
+    // The interface the loggers record from; null as in a program with none up.
+    CjeFace* face = nullptr;
 
     // Scripts; quiet without one: no input, no timespan list, the system's clock, no
     // variable texts, no recalculation pass, no bars to lay out, no playback thumb.
@@ -92,6 +95,7 @@ public:
     bool FindInput(int index, CjeInputInfo& info) override;
     bool TimespanList(CjdTimespanList& list) override;
     bool FaceIsStreaming() override;
+    CjeFace* Face() override;
     std::int64_t CalendarNow() override;
     bool IsCtrlKeyDown() override;
     std::unique_ptr<CjeVariableTexts> MakeVariableTexts() override;

@@ -19,6 +19,7 @@ class CjdTimespanList;
 class CjeCursorStatus;
 class CjeDoc;
 struct CjeDocPartCreators;
+class CjeFace;
 class CjeFrameBars;
 struct CjeInputInfo;
 class CjeLoggerHost;
@@ -57,6 +58,9 @@ public:
     // True while the interface is busy with a run that streams: redraw throttles thin out
     // their updates then.
     virtual bool FaceIsStreaming() = 0;
+    // The interface the document's loggers record from and its parts show; null while the
+    // program has none up (a document read by a tool), and the loggers then refuse to start.
+    virtual CjeFace* Face() = 0;
 
     // --- the system ---
     // Seconds since 1970: the start date of a recording and the seed of the formulas'

@@ -40,6 +40,7 @@ protected:
         CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         InstallAcquisitionParts(creators);
         seams.services.parts = creators;
+        seams.services.face = &layer.m_face;
         layer.SetApp(&app, nullptr);
     }
     ~RunStarts() override { CxxFileSpec::SetProgramDataFolder(m_previousFolder); }

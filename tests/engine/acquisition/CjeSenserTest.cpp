@@ -56,6 +56,7 @@ class Sensing : public testing::Test {
 protected:
     explicit Sensing(int inputCount = 2) : fake(inputCount) {
         seams.services.loggerHost = &host;
+        seams.services.face = &fake.face;
         seams.dialogs.dataLoss = &ContinueDialog;
         g_lossQuestions = 0;
         seams.services.documentMode = 0;

@@ -38,11 +38,11 @@ public:
         Gate(0, to);
     }
 
-    bool StartEvents() override {
+    bool StartEvents(CjeDoc&) override {
         ++starts;
         return startAnswer;
     }
-    bool ReadEvent(std::int32_t& bits, std::int64_t& delta) override {
+    bool ReadEvent(CjeDoc&, std::int32_t& bits, std::int64_t& delta) override {
         if (events.empty()) {
             lastResult = endResult;
             return false;
@@ -54,7 +54,7 @@ public:
         return true;
     }
     std::int32_t LastResult() override { return lastResult; }
-    bool StopEvents() override {
+    bool StopEvents(CjeDoc&) override {
         ++stops;
         return true;
     }

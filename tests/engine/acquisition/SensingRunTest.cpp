@@ -68,6 +68,7 @@ class ExampleRun : public testing::Test, public CjeFaceApp {
 protected:
     ExampleRun() {
         seams.services.loggerHost = &host;
+        seams.services.face = &layer.m_face;
         m_previousFolder = CxxFileSpec::GetProgramDataFolder();
         CxxFileSpec::SetProgramDataFolder(CxxTString().AssignNarrow(UPEX_DATA_FOLDER));
         seams.dialogs.dataLoss = &ContinueDialog;

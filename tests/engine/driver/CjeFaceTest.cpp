@@ -526,6 +526,7 @@ TEST_F(Face, ChoosingAnotherInterfaceNeedsTheDocumentsConsent) {
 TEST_F(Face, TheDocumentsPartTakesTheFacesStateWhenStoredAndLoaded) {
     ConnectFresh();
     CjeDocFace stored;
+    stored.m_live = &face;
     CxxArchiveMem ar;
     ar.m_storing = true;
     stored.Serialize(ar);
@@ -536,6 +537,7 @@ TEST_F(Face, TheDocumentsPartTakesTheFacesStateWhenStoredAndLoaded) {
     ar.m_storing = false;
     ar.Seek(0);
     CjeDocFace loaded;
+    loaded.m_live = &face;
     loaded.Serialize(ar);
     EXPECT_EQ(loaded.m_inputs.size(), 3u);
     EXPECT_EQ(loaded.m_spec.m_driverFile.GetNativePath(), fake.File().GetNativePath());
@@ -545,11 +547,13 @@ TEST_F(Face, TheDocumentsPartTakesTheFacesStateWhenStoredAndLoaded) {
     CxxArchiveMem partArchive;
     partArchive.m_storing = true;
     CjeDocFacePart part;
+    part.m_face.m_live = &face;
     part.Serialize(partArchive);
     partArchive.m_storing = false;
     partArchive.Seek(0);
     face.m_inputs.resize(6);
     CjeDocFace plain;
+    plain.m_live = &face;
     plain.Serialize(partArchive);
     EXPECT_EQ(plain.m_inputs.size(), 2u);
 }
