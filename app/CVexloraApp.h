@@ -29,6 +29,7 @@
 class CaaDirDlgNew;
 class CCmdUI;
 class CdgFaceDialogs;
+class CjdDriverCallWaiter;
 class CjdTimespanList;
 class CjeLoggerHost;
 struct CjeTimespanRequest;
@@ -58,6 +59,10 @@ class CVexloraLoggerHost;
 class CVexloraTimerHost;
 class CjeLoggerHost;
 class CjeTimerHost;
+
+// While a driver's command runs on the driver's thread, the program's windows stay painted
+// and its timers run, under a wait cursor; the user's input waits for the answer.
+CjdDriverCallWaiter& WindowDriverCallWaiter();
 
 class CVexloraApp : public CaaApp, public CjeFaceApp {
 public:
@@ -205,7 +210,8 @@ public:
     // The interface the scope talks to; null: the engine's face. Tests give their own.
     virtual CjeScopeLink* GetScopeLink() const { return nullptr; }
 
-    CjeEngineGlobal m_engineGlobal;
+    // Its driver calls wait with the windows painted, under a wait cursor.
+    CjeEngineGlobal m_engineGlobal{WindowDriverCallWaiter()};
     CaaGlobal m_frameworkGlobal;
     // The interface layer, from start-up to exit; it needs the engine globals beneath it.
     std::unique_ptr<CjeInterface> m_interface;

@@ -50,18 +50,19 @@
 #include <memory>
 #include <utility>
 
-namespace {
-
-// While a driver's command runs on the driver's thread, the program's windows stay painted
-// and its timers run, under a wait cursor; the user's input waits for the answer.
-class WindowDriverWaiter : public CjdDriverCallWaiter {
-public:
-    std::uint32_t WhileWaiting(std::uint32_t elapsedMs) override { return AfxServeWhileWaiting(elapsedMs); }
-    void Ended() override { AfxEndWaiting(); }
-};
-WindowDriverWaiter g_driverWaiter;
-
-} // namespace
+CjdDriverCallWaiter& WindowDriverCallWaiter() {
+    class WindowDriverWaiter final : public CjdDriverCallWaiter {
+    public:
+        std::uint32_t WhileWaiting(std::uint32_t elapsedMs) override {
+            return AfxServeWhileWaiting(elapsedMs);
+        }
+        void Ended() override { AfxEndWaiting(); }
+    };
+    // Made at the first use: the application object that hands it to its engine globals may
+    // itself be made before this file's own objects.
+    static WindowDriverWaiter waiter;
+    return waiter;
+}
 
 namespace {
 
@@ -158,10 +159,10 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         CaaGraphPanesTool::SetPointerShapes(kPointerShapes);
         return true;
     case StartStep::EngineGlobals:
-        // The engine's start also hands the unit table to the graph drawing's unit hook.
+        // The engine's start also hands the unit table to the graph drawing's unit hook and
+        // installs the window layer's waiter for the driver calls.
         if (!m_engineGlobal.Init())
             return false;
-        SetDriverCallWaiter(&g_driverWaiter);
         m_interface = std::make_unique<CjeInterface>();
         InstallSetupDialogs();
         m_interface->SetApp(this, m_faceDialogs.get());
@@ -417,7 +418,6 @@ void CVexloraApp::RunExitStep(ExitStep step) {
         RemoveSetupDialogs();
         m_interface.reset();
         m_engineGlobal.Exit();
-        SetDriverCallWaiter(nullptr);
         CoreSetMainWindow(nullptr);
         // The parts' libraries are shut down: a document made after this (none in the
         // program) is an error.

@@ -8,11 +8,6 @@ namespace {
 std::atomic<CxxGlobal*> g_global{nullptr};
 CxxTString g_appName;
 std::atomic<CWnd*> g_mainWindow{nullptr};
-
-void TickGlobal() {
-    if (CxxGlobal* global = CxxGlobal::Get())
-        global->Tick();
-}
 } // namespace
 
 CxxGlobal::CxxGlobal() {
@@ -28,7 +23,7 @@ CxxGlobal::~CxxGlobal() {
 
 bool CxxGlobal::Start() {
     m_started = true;
-    SetTimerHook(TickGlobal);
+    SetTimerHook(&CxxGlobal::TickCurrent);
     return true;
 }
 
@@ -39,7 +34,7 @@ void CxxGlobal::Shutdown() {
 void CxxGlobal::Tick() {}
 
 bool CxxGlobal::StartHookTimer() {
-    SetTimerHook(TickGlobal);
+    SetTimerHook(&CxxGlobal::TickCurrent);
     return ::StartHookTimer(0);
 }
 
@@ -50,6 +45,11 @@ void CxxGlobal::StopHookTimer() {
 
 CxxGlobal* CxxGlobal::Get() {
     return g_global.load();
+}
+
+void CxxGlobal::TickCurrent() {
+    if (CxxGlobal* global = CxxGlobal::Get())
+        global->Tick();
 }
 
 bool CxxGlobal::NotImplemented() {

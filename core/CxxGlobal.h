@@ -31,6 +31,8 @@ public:
 
     // The global object, or null outside its lifetime.
     static CxxGlobal* Get();
+    // The timer hook Start registers: ticks the global object there is, if any.
+    static void TickCurrent();
 
     bool m_started = false;
     CxxMsg m_msg;

@@ -114,6 +114,10 @@ void SetTimerHook(TimerHookFunction hook) {
     S().hook.store(hook);
 }
 
+TimerHookFunction GetTimerHook() {
+    return S().hook.load();
+}
+
 void CallTimerHook() {
     if (TimerHookFunction hook = S().hook.load())
         hook();

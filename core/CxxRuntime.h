@@ -23,9 +23,12 @@ inline DWORD TickDifference(DWORD earlier, DWORD later) {
 }
 
 // The timer hook: long drawing operations call CallTimerHook so that the engine's tick
-// (registered by the global object) keeps running meanwhile.
+// (registered by the global object's Start, CxxGlobal::TickCurrent) keeps running meanwhile.
+// Before a global object starts, and after it stops, there is no tick to keep running and
+// the call does nothing; the program's start-up test checks the hook it runs with.
 using TimerHookFunction = void (*)();
 void SetTimerHook(TimerHookFunction hook);
+TimerHookFunction GetTimerHook();
 void CallTimerHook();
 bool ResetTimerHook();
 // A periodic thread timer (5 ms for 0) that calls the hook; replaces any earlier one.

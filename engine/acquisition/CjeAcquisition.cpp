@@ -17,6 +17,7 @@
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeDriverRegister.h"
 #include "engine/language/CjeEval.h"
+#include "engine/records/CjdDriverEntry.h"
 
 #include <memory>
 
@@ -33,15 +34,13 @@ bool CjeEngineParts::LoadFormulaTexts() {
 }
 
 namespace {
-// Stateless, so one serves every globals object of the run; made at the first and gone
-// after the last.
-CjeEngineParts& EngineParts() {
-    static CjeEngineParts parts;
-    return parts;
-}
+CjdPlainDriverWait g_plainDriverWait;
 } // namespace
 
-CjeEngineGlobal::CjeEngineGlobal() : CjeGlobal(EngineParts()) {}
+CjeEngineGlobal::CjeEngineGlobal() : CjeEngineGlobal(g_plainDriverWait) {}
+
+CjeEngineGlobal::CjeEngineGlobal(CjdDriverCallWaiter& waiter)
+    : CjeEngineParts(waiter), CjeGlobal(static_cast<CjeEngineParts&>(*this)) {}
 
 void RegisterEngineAcquisitionClasses() {
     CjeScope::Creator();

@@ -2,6 +2,7 @@
 
 #include "engine/records/CjdGlobal.h"
 #include "engine/records/CjdHostCallback.h"
+#include "platform/system/Utf.h"
 
 #include <algorithm>
 #include <atomic>
@@ -332,6 +333,8 @@ void Abandon(Library& library, std::int32_t code, std::uint32_t limit) {
     }
     if (DriverAbandonNotice notice = g_notice.load(std::memory_order_acquire))
         notice(name, code, limit);
+    else
+        WriteDriverAbandonedLine(name, code, limit);
 }
 
 // Sends the job to the library's thread and waits for it, at most `limit` for each driver
@@ -451,6 +454,10 @@ CjdDriverCallWaiter* SetDriverCallWaiter(CjdDriverCallWaiter* waiter) {
     return g_waiter.exchange(waiter, std::memory_order_acq_rel);
 }
 
+CjdDriverCallWaiter* GetDriverCallWaiter() {
+    return g_waiter.load(std::memory_order_acquire);
+}
+
 bool CjdDriverCallWaiting() {
     return t_waitDepth > 0;
 }
@@ -465,6 +472,11 @@ DriverCallClock SetDriverCallClock(DriverCallClock clock) {
 
 DriverAbandonNotice SetDriverAbandonNotice(DriverAbandonNotice notice) {
     return g_notice.exchange(notice, std::memory_order_acq_rel);
+}
+
+void WriteDriverAbandonedLine(const std::u16string& library, std::int32_t code, std::uint32_t limitMs) {
+    std::fprintf(stderr, "uPEXa: the driver %s did not answer command %d within %u ms and was given up\n",
+                 Utf16ToUtf8(library).c_str(), static_cast<int>(code), static_cast<unsigned>(limitMs));
 }
 
 std::int32_t AbandonedDriverResult(std::int32_t code) {

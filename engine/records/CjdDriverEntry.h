@@ -19,8 +19,10 @@
 std::uint32_t DriverCallLimitMs(std::int32_t code);
 
 // What the calling thread does while a limited call runs. The program's window layer shows
-// a wait cursor and keeps its windows painted (without taking the user's input); without a
-// waiter the thread simply waits.
+// a wait cursor and keeps its windows painted (without taking the user's input); a program
+// without windows just waits (CjdPlainDriverWait). The engine globals install the one their
+// parts give (CjeGlobalParts::DriverCallWaiter) from their start to their exit; with none
+// installed (a driver probed with no globals) the thread just waits.
 class CjdDriverCallWaiter {
 public:
     virtual ~CjdDriverCallWaiter() = default;
@@ -31,8 +33,16 @@ public:
     // The call ended, answered or abandoned.
     virtual void Ended() = 0;
 };
+// The waiter of a program without windows: nothing to keep painted, so the thread waits.
+class CjdPlainDriverWait final : public CjdDriverCallWaiter {
+public:
+    std::uint32_t WhileWaiting(std::uint32_t) override { return 0; }
+    void Ended() override {}
+};
 // Installs the waiter (not owned) and returns the previous one.
 CjdDriverCallWaiter* SetDriverCallWaiter(CjdDriverCallWaiter* waiter);
+// The waiter installed now; null when none is.
+CjdDriverCallWaiter* GetDriverCallWaiter();
 // True while this thread waits for a limited call: what it runs meanwhile (timers, paints)
 // must not start driver work of its own.
 bool CjdDriverCallWaiting();
@@ -45,8 +55,13 @@ bool CjdOnDriverLibraryThread();
 using DriverCallClock = std::uint64_t (*)();
 DriverCallClock SetDriverCallClock(DriverCallClock clock);
 // Told once per library when it is abandoned: the library's name, the command, the limit.
+// The engine globals install their box for their life; with none installed (a driver probed
+// with no globals) the process's error output says it, so that a given-up driver is never
+// passed over in silence.
 using DriverAbandonNotice = void (*)(const std::u16string& library, std::int32_t code, std::uint32_t limitMs);
 DriverAbandonNotice SetDriverAbandonNotice(DriverAbandonNotice notice);
+// What is told when no notice is installed: one line on the error output.
+void WriteDriverAbandonedLine(const std::u16string& library, std::int32_t code, std::uint32_t limitMs);
 // The result every command of an abandoned library gets: a lost link (interface error 6)
 // for the poll and the reads, a failed link (5) for the others; the message hook (100)
 // takes no message (0).

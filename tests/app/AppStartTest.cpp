@@ -48,9 +48,13 @@
 #include "engine/driver/CjeDocFace.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/records/CjdControl.h"
+#include "engine/records/CjdDriverEntry.h"
+#include "engine/records/CjdHostCallback.h"
 #include "engine/records/CjdStart.h"
 #include "engine/records/CjdTimespan.h"
 #include "core/CxxFileSpec.h"
+#include "core/CxxGlobal.h"
+#include "core/CxxRuntime.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/parts/CjeDocRequests.h"
@@ -828,6 +832,17 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_EQ(CtTable::SetPointerSource(nullptr), nullptr) << "the system's pointer";
     EXPECT_FALSE(CjdDFT::SetLauncher(nullptr)) << "plain threads";
     EXPECT_EQ(GraphUnitFormatHook, &GraphUnitFormat) << "the engine's unit table";
+    // Below the platform the program runs with the engine's own: the globals' tick during
+    // long drawing, the window layer's wait for a driver's command (from the engine globals'
+    // parts) and the engine's box for a driver given up.
+    EXPECT_EQ(GetTimerHook(), &CxxGlobal::TickCurrent) << "the globals' tick";
+    EXPECT_EQ(GetDriverCallWaiter(), &WindowDriverCallWaiter()) << "windows painted under a wait cursor";
+    EXPECT_EQ(&app.m_engineGlobal.Parts().DriverCallWaiter(), &WindowDriverCallWaiter());
+    const DriverAbandonNotice notice = SetDriverAbandonNotice(nullptr);
+    EXPECT_NE(notice, nullptr) << "the engine's box";
+    SetDriverAbandonNotice(notice);
+    EXPECT_EQ(SetDriverCallClock(nullptr), nullptr) << "the steady clock";
+    EXPECT_NE(GetHostTables(), nullptr) << "the engine's sensor-class and unit tables";
 
     // The cursor's progress and read-out go to the main frame's status bar.
     ASSERT_NE(app.GetMainFrame(), nullptr);

@@ -14,6 +14,7 @@
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/settings/CjeGlobal.h"
+#include "engine/records/CjdDriverEntry.h"
 
 #include <cstdint>
 #include <functional>
@@ -207,6 +208,10 @@ public:
     void PollLink() override {}
     void DiscoverDrivers() override {}
     void InterfaceProfile(bool) override {}
+    CjdDriverCallWaiter& DriverCallWaiter() override { return m_wait; }
+
+private:
+    CjdPlainDriverWait m_wait;
 };
 
 // The engine globals made of the stand-in parts.

@@ -109,6 +109,7 @@ CjeGlobal::CjeGlobal(CjeGlobalParts& parts) : m_parts(parts), m_profile(parts) {
 }
 
 CjeGlobal::~CjeGlobal() {
+    ForgetDriverCallWaiter();
     SetDriverAbandonNotice(nullptr);
     m_parts.ReleaseTimingCatalogue();
 }
@@ -154,16 +155,24 @@ bool CjeGlobal::Init() {
     GraphUnitFormatHook = &GraphUnitFormat;
     SetHostTables(&g_hostTables);
     m_profile.m_user.m_fonts.ResetDefaults();
+    SetDriverCallWaiter(&m_parts.DriverCallWaiter());
     return true;
 }
 
 void CjeGlobal::Exit() {
+    ForgetDriverCallWaiter();
     GraphUnitFormatHook = nullptr;
     if (GetHostTables() == &g_hostTables)
         SetHostTables(nullptr);
     FreeSensorClassTable();
     FreeUnitTable();
     CxxGlobal::Shutdown();
+}
+
+void CjeGlobal::ForgetDriverCallWaiter() {
+    // Only the parts' own: a waiter someone else installed since is theirs to remove.
+    if (GetDriverCallWaiter() == &m_parts.DriverCallWaiter())
+        SetDriverCallWaiter(nullptr);
 }
 
 void CjeGlobal::Tick() {

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cstdint>
 
+class CjdDriverCallWaiter;
+
 // What the globals' start-up, tick and exit ask of the libraries above them. The program
 // builds the engine's own (CjeEngineParts, in the acquisition library) and hands it to its
 // globals; a test below those libraries names the stand-in it wants.
@@ -29,6 +31,10 @@ public:
     virtual void PollLink() = 0;
     // Empties the driver list and looks for the drivers again.
     virtual void DiscoverDrivers() = 0;
+    // What a thread does while it waits for a driver's limited command: the program keeps
+    // its windows painted under a wait cursor, a program without windows just waits
+    // (CjdPlainDriverWait). Installed by Init, removed by Exit.
+    virtual CjdDriverCallWaiter& DriverCallWaiter() = 0;
 };
 
 class CjeGlobal : public CjdGlobal {
@@ -93,6 +99,8 @@ public:
     static void NoteUserCommand();
 
 private:
+    void ForgetDriverCallWaiter();
+
     CjeGlobalParts& m_parts;
     CjeProfile m_profile;
     bool m_fast = false;

@@ -2,6 +2,7 @@
 
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/settings/CjeTextTable.h"
+#include "engine/records/CjdDriverEntry.h"
 #include "engine/records/CjdHostCallback.h"
 #include "framework/CaaGraphDC.h"
 #include "platform/system/Paths.h"
@@ -35,8 +36,10 @@ public:
     void PollLink() override { calls.push_back("poll"); }
     void DiscoverDrivers() override { calls.push_back("discover"); }
     void InterfaceProfile(bool storing) override { calls.push_back(storing ? "write face" : "read face"); }
+    CjdDriverCallWaiter& DriverCallWaiter() override { return waiter; }
 
     std::vector<std::string> calls;
+    CjdPlainDriverWait waiter;
     bool timingResult = true;
     bool timingThrows = false;
     bool formulaResult = true;
@@ -74,9 +77,11 @@ TEST_F(EngineGlobal, InitRunsItsStepsInOrderAndExitUndoesThem) {
         EXPECT_EQ(global.GetQuietDepth(), 0);
         MoveChartHeading(global);
 
+        EXPECT_EQ(GetDriverCallWaiter(), nullptr);
         ASSERT_TRUE(global.Init());
         EXPECT_EQ(log.calls, (std::vector<std::string>{"timing", "formula"}));
         EXPECT_TRUE(global.m_started);
+        EXPECT_EQ(GetDriverCallWaiter(), &log.waiter) << "the parts' waiter serves the driver calls";
         EXPECT_TRUE(IsSensorClass(u"mass"));
         ASSERT_EQ(GraphUnitFormatHook, &GraphUnitFormat);
         EXPECT_NE(GraphUnitFormatHook(u"m/s2", nullptr), 0);
@@ -98,6 +103,7 @@ TEST_F(EngineGlobal, InitRunsItsStepsInOrderAndExitUndoesThem) {
         EXPECT_EQ(log.calls[log.calls.size() - 2], "poll");
 
         global.Exit();
+        EXPECT_EQ(GetDriverCallWaiter(), nullptr);
         EXPECT_EQ(GraphUnitFormatHook, nullptr);
         EXPECT_EQ(GetHostTables(), nullptr);
         EXPECT_NE(HostCallback(1, &record, 0, 0) & 0x8000, 0);

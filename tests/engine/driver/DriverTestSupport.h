@@ -85,6 +85,10 @@ public:
     bool BuildTimingCatalogue() override { return true; }
     void ReleaseTimingCatalogue() override {}
     bool LoadFormulaTexts() override { return true; }
+    CjdDriverCallWaiter& DriverCallWaiter() override { return m_wait; }
+
+private:
+    CjdPlainDriverWait m_wait;
 };
 class DriverLayerGlobal : private DriverLayerParts, public CjeGlobal {
 public:

@@ -299,3 +299,26 @@ TEST_F(TimedReadAhead, ItemsReadBeforeAHangComeBeforeTheLostLink) {
     EXPECT_EQ(Hung::seen.size(), 4u) << "nothing reached the driver after the hung read";
     Hung::release = 1;
 }
+
+// A driver given up with no notice installed (a driver probed with no engine globals) is
+// still told, on the error output, by its library's name.
+TEST_F(TimedReadAhead, AGivenUpDriverIsToldOnTheErrorOutputWithoutANotice) {
+    using Hung = TimedDriver<5>;
+    Hung::Reset(10, 1);
+    Hung::hangAt = 0;
+    SetDriverAbandonNotice(nullptr);
+    Host host;
+    CjdDriverEntry entry(&Hung::Entry);
+    entry.SetLibraryName(u"Stuck.so");
+    CjdTimedReadAhead ahead;
+    testing::internal::CaptureStderr();
+    const std::int32_t result = ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{8, nullptr, 0});
+    const std::string said = testing::internal::GetCapturedStderr();
+    Hung::release = 1;
+    EXPECT_EQ(result, 0x8006);
+    EXPECT_TRUE(entry.IsAbandoned());
+    EXPECT_EQ(Notices::count, 0);
+    EXPECT_NE(said.find("the driver Stuck.so did not answer command 118 within 1000 ms and was given up"),
+              std::string::npos)
+        << said;
+}
