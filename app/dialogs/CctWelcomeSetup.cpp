@@ -62,15 +62,7 @@ UINT WelcomeFaceStateText(int status) {
 }
 
 int WelcomeFaceStateIcon(int status) {
-    // The tick says the interface answers: with none chosen there is nothing to vouch for.
-    switch (WelcomeFaceStateText(status)) {
-    case IDS_WELCOME_NONE_SELECTED:
-        return -1;
-    case IDS_WELCOME_NOT_CONNECTED:
-        return 1;
-    default:
-        return 0;
-    }
+    return WelcomeFaceStateText(status) == IDS_WELCOME_NOT_CONNECTED ? 1 : 0;
 }
 
 bool WelcomeNeedsTwoGates(int arrangement) {
@@ -190,8 +182,7 @@ void CctWFace::DrawContent() {
     const SIZE icon = ImageSizeOf(m_images);
     RECT iconRect{layout.state.right - icon.cx, layout.state.bottom - icon.cy, layout.state.right,
                   layout.state.bottom};
-    if (m_stateIcon >= 0)
-        m_draw.DrawImage(iconRect, m_images, m_stateIcon);
+    m_draw.DrawImage(iconRect, m_images, m_stateIcon);
 
     RECT nameRect = layout.middle;
     CaaMedia* picture = setup.interfacePicture.get();

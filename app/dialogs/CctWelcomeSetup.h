@@ -50,8 +50,7 @@ struct WelcomeSetup {
 
 // Whether any of the boxes holds a sensor.
 bool WelcomeAnySensor(const std::vector<WelcomeSensorBox>& boxes);
-// Text of the interface state and its icon: 0 the tick of a connected interface, 1 the
-// cross of one not connected, -1 none while no interface is chosen.
+// Text of the interface state and whether the "not connected" icon shows.
 UINT WelcomeFaceStateText(int status);
 int WelcomeFaceStateIcon(int status);
 // Whether the arrangement needs gate B as well (every one but "at A" and "sequence at A", and
