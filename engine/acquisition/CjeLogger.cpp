@@ -10,6 +10,7 @@
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"

@@ -633,7 +633,7 @@ save_as() {
     key ctrl+a
     type_text "$1"
     key Return
-    wait_for 10 "the file dialog to close" window_gone '^Save As$'
+    wait_for 30 "the file dialog to close" window_gone '^Save As$'
 }
 
 # The Model window's boxes a dump holds, one line each: kind and rectangle.

@@ -144,8 +144,12 @@ TEST_F(GraphDialog, CancelLeavesTheChannelsAndOkWritesThem) {
 
 TEST_F(GraphDialog, OkRefusesALimitThatIsNoNumberAndOrdersLimitsTypedTheWrongWayRound) {
     // Boxes emptied or holding no number: refused aloud, the dialog stays and nothing is kept.
-    for (const auto& [lower, upper] : std::vector<std::pair<std::u16string, std::u16string>>{
+    for (const auto& limits : std::vector<std::pair<std::u16string, std::u16string>>{
              {u"-10", u""}, {u"", u"30"}, {u"  ", u"30"}, {u"-10", u"abc"}}) {
+        // Named apart from the pair: a lambda may not capture a structured binding (C++20 as
+        // clang 14 reads it).
+        const std::u16string& lower = limits.first;
+        const std::u16string& upper = limits.second;
         SCOPED_TRACE(Utf16ToUtf8(lower + u" / " + upper));
         BoxRecorder boxes;
         int shownAfterOk = 0;

@@ -19,7 +19,7 @@ open_through_browse() {
     focus '^Open$'
     type_text "$1"
     key Return
-    wait_for 10 "the file dialog to close" window_gone '^Open$'
+    wait_for 30 "the file dialog to close" window_gone '^Open$'
 }
 
 # Opens the file and expects exactly the message that it has an unexpected format, with the

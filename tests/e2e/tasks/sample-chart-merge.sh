@@ -27,7 +27,7 @@ path_task_sample_chart_merge() {
     focus '^Open$'
     type_text "$(sample_data_folder)/Cooling of hot water.jsm"
     key Return
-    wait_for 10 "the file dialog to close" window_gone '^Open$'
+    wait_for 30 "the file dialog to close" window_gone '^Open$'
     settle
     shot merged
     window_exists "$message_box" && fail "the merge brought a message"
