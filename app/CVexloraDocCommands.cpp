@@ -375,9 +375,9 @@ void RunChartCommand(CVexloraDoc& d, UINT) {
             if (flagged >= 0 && flagged < columns.Count() && columns.At(flagged))
                 channel = columns.At(flagged)->GetChannel();
         }
-        if (!channel || channel->GetKind() == 11)
+        if (!channel || channel->GetKind() == CjeSOBKind::TextChannel)
             channel = chart->GetParams().GetChannelA();
-        if (channel && channel->GetKind() != 11)
+        if (channel && channel->GetKind() != CjeSOBKind::TextChannel)
             chart->SetFirstChannel(channel);
     }
     OpenWindowOfKind(d, WindowKind::Chart);

@@ -10,7 +10,7 @@ namespace {
 // Rows a new document's table starts with, for the user to type into.
 constexpr int kNewDocumentRows = 11;
 // The data column a new document starts with.
-constexpr int kDataColumnKind = 10;
+constexpr CjeSOBKind kDataColumnKind = CjeSOBKind::Variable;
 
 } // namespace
 

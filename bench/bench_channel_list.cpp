@@ -35,7 +35,7 @@ struct Graph {
         list.Append(&x);
         for (int c = 0; c < kChannels; ++c) {
             auto channel = std::make_unique<CjeChannelReal>();
-            channel->SetKind(6);
+            channel->SetKind(CjeSOBKind::CalcChannel);
             channel->Truncate(kItems);
             for (int i = 0; i < kItems; ++i)
                 channel->SetValue(i, 10 * std::sin(0.0001 * i * (c + 1)) + noise(random));
@@ -44,7 +44,7 @@ struct Graph {
             list.Append(channel.get());
             ys.push_back(std::move(channel));
         }
-        x.SetKind(6);
+        x.SetKind(CjeSOBKind::CalcChannel);
         x.ResetOrder();
         x.GetValidOrder();
         axes.xChannels = {&x};

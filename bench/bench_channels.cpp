@@ -67,7 +67,7 @@ void BM_StoreAndLoadChannels(benchmark::State& state) {
     std::vector<std::unique_ptr<CjeChannelReal>> channels;
     for (int c = 0; c < kChannels; ++c) {
         channels.push_back(std::make_unique<CjeChannelReal>());
-        channels.back()->SetKind(5);
+        channels.back()->SetKind(CjeSOBKind::AnalogChannel);
         Fill(*channels.back(), kValues, random);
     }
     for (auto _ : state) {

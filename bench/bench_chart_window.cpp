@@ -50,13 +50,13 @@ class ChartWindow {
 public:
     ChartWindow(int items, bool vertical) {
         CjeRegisterSOBKind(
-            10, [] { return new CjeChannelVariable; }, &previous);
+            CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &previous);
         CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         InstallAnalysisParts(creators);
         creators.table = [] { return std::make_unique<CjeTable>(); };
         doc = std::make_unique<ChartBenchDoc>(creators);
         doc->engine.InitNewDocument();
-        channel = dynamic_cast<CjeChannelVariable*>(doc->engine.AddColumn(10));
+        channel = dynamic_cast<CjeChannelVariable*>(doc->engine.AddColumn(CjeSOBKind::Variable));
         channel->SetName(u"Level");
         SetItems(items);
         for (int i = 0; i < items; ++i)
@@ -72,7 +72,7 @@ public:
     ~ChartWindow() {
         scene.reset();
         doc.reset();
-        CjeRegisterSOBKind(10, previous);
+        CjeRegisterSOBKind(CjeSOBKind::Variable, previous);
     }
     void SetItems(int n) {
         CjeSys* sys = doc->engine.GetSys();

@@ -21,14 +21,14 @@ struct Board {
     Board() {
         std::mt19937 random(7);
         std::normal_distribution<double> noise(0.0, 0.5);
-        x.SetKind(6);
+        x.SetKind(CjeSOBKind::CalcChannel);
         x.Truncate(kItems);
         for (int i = 0; i < kItems; ++i)
             x.SetValue(i, 0.001 * i);
         x.SetItemCount(kItems);
         for (int c = 0; c < kChannels; ++c) {
             auto channel = std::make_unique<CjeChannelReal>();
-            channel->SetKind(6);
+            channel->SetKind(CjeSOBKind::CalcChannel);
             channel->Truncate(kItems);
             // Slow waves with noise: a handful of channels cross zero fewer than 100 times
             // and take the sums of runs, the others more often and take the running areas.

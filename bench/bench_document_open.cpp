@@ -84,7 +84,7 @@ void FillLongRecording(CjeDoc& doc, Recording kind) {
                 time->ClearItemValue(i);
     std::uint32_t noise = 12345;
     for (int c = 0; c < kDocumentChannels; ++c) {
-        auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5));
+        auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
         for (int i = 0; i < kDocumentItems; ++i) {
             double v = (i % 977) * 0.125 + c;
             if (kind == Recording::Wandering) {

@@ -117,14 +117,14 @@ struct FormulaDocument {
         doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         const char16_t* symbols[4] = {u"a", u"b", u"c", u"d"};
         for (int k = 0; k < 4; ++k) {
-            inputs[k] = static_cast<CjeChannel*>(doc->GetSys()->CreateSOB(5));
+            inputs[k] = static_cast<CjeChannel*>(doc->GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
             inputs[k]->SetName(symbols[k]);
             inputs[k]->SetSymbol(symbols[k]);
         }
-        auto* variable = static_cast<CjeChannelVariable*>(doc->GetSys()->CreateSOB(10));
+        auto* variable = static_cast<CjeChannelVariable*>(doc->GetSys()->CreateSOB(CjeSOBKind::Variable));
         variable->SetName(u"f");
         variable->SetSymbol(u"f");
-        auto* formula = static_cast<CjeFormula*>(doc->GetSys()->CreateSOB(15));
+        auto* formula = static_cast<CjeFormula*>(doc->GetSys()->CreateSOB(CjeSOBKind::Formula));
         formula->SetOutput(variable);
         variable->AttachDefinition(formula);
         CjeEval* eval = formula->GetEvaluator();
@@ -242,7 +242,7 @@ struct ModelDocument {
         time->SetSpan(span, false);
         // Every variable first: each formula names the others.
         for (const ModelFormula& f : kModel) {
-            auto* variable = static_cast<CjeChannelVariable*>(doc->GetSys()->CreateSOB(10));
+            auto* variable = static_cast<CjeChannelVariable*>(doc->GetSys()->CreateSOB(CjeSOBKind::Variable));
             variable->SetName(f.symbol);
             variable->SetSymbol(f.symbol);
             CjeSpan start = variable->GetSpan();
@@ -251,7 +251,7 @@ struct ModelDocument {
             variables.push_back(variable);
         }
         for (std::size_t k = 0; k < variables.size(); ++k) {
-            auto* formula = static_cast<CjeFormula*>(doc->GetSys()->CreateSOB(15));
+            auto* formula = static_cast<CjeFormula*>(doc->GetSys()->CreateSOB(CjeSOBKind::Formula));
             formula->SetOutput(variables[k]);
             variables[k]->AttachDefinition(formula);
             CjeEval* eval = formula->GetEvaluator();

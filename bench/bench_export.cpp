@@ -94,7 +94,7 @@ private:
         std::mt19937_64 random(7);
         std::uniform_real_distribution<double> value(-50.0, 50.0);
         for (int c = 0; c < kChannels; ++c) {
-            auto* channel = static_cast<CjeChannelReal*>(doc->GetSys()->CreateSOB(5));
+            auto* channel = static_cast<CjeChannelReal*>(doc->GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
             channel->SetName(u"Channel " + CxxTString(1, static_cast<char16_t>(u'1' + c)));
             channel->SetUnits(u"V");
             channel->m_decimals = kDecimals;

@@ -43,17 +43,17 @@ void StartEngine() {
 }
 
 CjeChannelReal* DataChannel(CjeDoc& doc, const char16_t* symbol) {
-    auto* channel = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
+    auto* channel = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
     channel->SetName(symbol);
     channel->SetSymbol(symbol);
     return channel;
 }
 
 CjeChannelVariable* FormulaVariable(CjeDoc& doc, const char16_t* symbol, const char16_t* text) {
-    auto* variable = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
+    auto* variable = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(CjeSOBKind::Variable));
     variable->SetName(symbol);
     variable->SetSymbol(symbol);
-    auto* formula = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15));
+    auto* formula = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(CjeSOBKind::Formula));
     formula->SetOutput(variable);
     variable->AttachDefinition(formula);
     CjeEval* eval = formula->GetEvaluator();

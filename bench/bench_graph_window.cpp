@@ -67,8 +67,8 @@ public:
         InstallAnalysisParts(creators);
         doc = std::make_unique<BenchDoc>(creators);
         CjeSys& sys = *doc->engine.GetSys();
-        time = static_cast<CjeChannel*>(sys.CreateSOB(3));
-        volts = static_cast<CjeChannel*>(sys.CreateSOB(5));
+        time = static_cast<CjeChannel*>(sys.CreateSOB(CjeSOBKind::TimeChannel));
+        volts = static_cast<CjeChannel*>(sys.CreateSOB(CjeSOBKind::AnalogChannel));
         volts->SetName(u"Voltage");
         volts->SetUnits(u"V");
         volts->m_colour = 0x020000C0;

@@ -63,7 +63,7 @@ CjeDocPartCreators Creators() {
 }
 
 struct Model {
-    explicit Model(const int* kinds, int kindCount) : seams(Creators()) {
+    explicit Model(const CjeSOBKind* kinds, int kindCount) : seams(Creators()) {
         doc.SetOwner(&owner);
         for (int i = 0; i < kBoxes; ++i) {
             CjeSOB* object = doc.GetSys()->CreateSOB(kinds[i % kindCount]);
@@ -114,7 +114,9 @@ struct Backing {
     CFont* oldFont = nullptr;
 };
 
-constexpr int kMixedKinds[] = {5, 6, 14, 18, 20, 23, 16, 2};
+constexpr CjeSOBKind kMixedKinds[] = {
+    CjeSOBKind::AnalogChannel, CjeSOBKind::CalcChannel, CjeSOBKind::Constant,  CjeSOBKind::ModelCaption,
+    CjeSOBKind::Group,         CjeSOBKind::Rule,        CjeSOBKind::RangeMean, CjeSOBKind::ItemChannel};
 constexpr int kWidth = 2000, kHeight = 1280;
 
 void BM_DrawMixedBoxes(benchmark::State& state) {
@@ -156,7 +158,7 @@ void BM_DrawMixedBoxesPeer(benchmark::State& state) {
 BENCHMARK(BM_DrawMixedBoxesPeer)->Name("ModelDraw500Boxes/peer")->Unit(benchmark::kMillisecond);
 
 void BM_RefreshChannelBoxes(benchmark::State& state) {
-    const int kinds[] = {5};
+    const CjeSOBKind kinds[] = {CjeSOBKind::AnalogChannel};
     Model model(kinds, 1);
     model.doc.UpdateAllViews(nullptr, CjeHint::LoggerStarted);
     int tick = 0;

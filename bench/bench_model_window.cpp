@@ -58,7 +58,9 @@ public:
         creators.modelData = [] { return std::make_unique<CvModelDataSymbol>(); };
         creators.monitor = [] { return std::make_unique<LiveMonitor>(); };
         doc = std::make_unique<upex_bench::ViewDoc>(creators);
-        const int kinds[] = {5, 6, 10, 14, 18, 23, 20, 5};
+        const CjeSOBKind kinds[] = {CjeSOBKind::AnalogChannel, CjeSOBKind::CalcChannel,  CjeSOBKind::Variable,
+                                    CjeSOBKind::Constant,      CjeSOBKind::ModelCaption, CjeSOBKind::Rule,
+                                    CjeSOBKind::Group,         CjeSOBKind::AnalogChannel};
         CjeGroup* group = nullptr;
         for (int i = 0; i < kBoxes; ++i) {
             CjeSOB* object = doc->engine.GetSys()->CreateSOB(kinds[i % 8]);
@@ -71,7 +73,7 @@ public:
             }
             if (auto* g = dynamic_cast<CjeGroup*>(object))
                 group = g;
-            else if (group && object->GetKind() == 14)
+            else if (group && object->GetKind() == CjeSOBKind::Constant)
                 group->AddMember(object);
             if (auto* box = dynamic_cast<CvModelVOB*>(object->GetVisual())) {
                 const int x = (i % 25) * 64, y = (i / 25) * 48;

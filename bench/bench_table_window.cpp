@@ -76,7 +76,7 @@ public:
         doc->engine.InitNewDocument();
         SetItems(kItems);
         for (int c = 0; c < kValueColumns; ++c) {
-            auto* column = dynamic_cast<CjeChannelVariable*>(doc->engine.AddColumn(10));
+            auto* column = dynamic_cast<CjeChannelVariable*>(doc->engine.AddColumn(CjeSOBKind::Variable));
             if (!column)
                 continue;
             column->SetName(u"Channel");
@@ -322,6 +322,6 @@ BENCHMARK(BM_TableFirstLayout_peer)
 
 int main(int argc, char** argv) {
     return upex_bench::RunWindowBenchmarks(argc, argv, nullptr, [] {
-        CjeRegisterSOBKind(10, [] { return static_cast<CjeSOB*>(new CjeChannelVariable); });
+        CjeRegisterSOBKind(CjeSOBKind::Variable, [] { return static_cast<CjeSOB*>(new CjeChannelVariable); });
     });
 }

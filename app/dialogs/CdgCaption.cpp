@@ -9,13 +9,7 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kModelCaption = 18;
-constexpr int kGraphCaption = 19;
-constexpr int kChartCaption = 27;
-
-} // namespace
+namespace {} // namespace
 
 CdgCaption::CdgCaption(CWnd* parent) : CaaDialog(IDD_CAPTION, parent) {}
 
@@ -38,7 +32,7 @@ bool CdgCaption::Run(CaptionEditRequest& request) {
 void CdgCaption::Load(const CaptionEditRequest& request) {
     m_request = request;
     CjeCaption* caption = request.caption;
-    m_kind = caption ? caption->GetKind() : kGraphCaption;
+    m_kind = caption ? caption->GetKind() : CjeSOBKind::GraphCaption;
     m_text = caption ? caption->m_text : CxxTString();
     m_pointer = caption && caption->HasPointer();
     m_fixToX = caption && caption->GetXChannel();
@@ -64,7 +58,7 @@ void CdgCaption::Apply() {
     caption->m_text = m_text;
     caption->m_option = m_pointer;
     // Only the Graph's captions are fixed to channels; the others keep what they have.
-    if (m_kind == kGraphCaption) {
+    if (m_kind == CjeSOBKind::GraphCaption) {
         caption->SetXChannel(m_fixToX ? m_request.xChannel : nullptr);
         caption->SetYChannel(m_fixToChannel ? m_chosen : nullptr);
     }
@@ -73,9 +67,9 @@ void CdgCaption::Apply() {
 
 BOOL CdgCaption::OnInitDialog() {
     CaaDialog::OnInitDialog();
-    const bool graph = m_kind == kGraphCaption;
-    const bool model = m_kind == kModelCaption;
-    if (graph || m_kind == kChartCaption)
+    const bool graph = m_kind == CjeSOBKind::GraphCaption;
+    const bool model = m_kind == CjeSOBKind::ModelCaption;
+    if (graph || m_kind == CjeSOBKind::ChartCaption)
         SetDlgItemText(this, IDOK, CxxMessages().GetText(IDS_CAPTION_PLACE));
     CdgShowControl(this, graph ? IDC_CAPTION_DELETE_ALL : IDC_CAPTION_DELETE_ALL_GRAPH, false);
     if (!graph) {
@@ -120,7 +114,7 @@ void CdgCaption::ExchangeData(DialogExchange& dx) {
     CdgEnableControl(this, IDC_CAPTION_DELETE, true);
     // Without a channel to offer, fixing to one means nothing.
     const bool any = !m_offered.empty();
-    if (m_kind == kGraphCaption) {
+    if (m_kind == CjeSOBKind::GraphCaption) {
         CdgEnableControl(this, IDC_CAPTION_FIX_CHANNEL, any);
         CdgEnableControl(this, IDC_CAPTION_CHANNEL, any);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
+#include "engine/document/objects/CjeSOBKind.h"
 #include "framework/CaaDialog.h"
 
 #include <cstdint>
@@ -51,7 +52,7 @@ public:
 
 private:
     CaptionEditRequest m_request;
-    int m_kind = 19;
+    CjeSOBKind m_kind = CjeSOBKind::GraphCaption;
     std::vector<CjeChannel*> m_offered;
     CjeChannel* m_chosen = nullptr;
 };

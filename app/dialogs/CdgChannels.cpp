@@ -22,13 +22,9 @@ namespace {
 // The margin a list column needs beside its widest text.
 constexpr int kListColumnMargin = 12;
 
-bool IsModelVariableKind(int kind) {
-    return kind == 10 || kind == 21 || kind == 22;
-}
-
 // The item channel stands first for good: nothing moves onto its row or over it.
 bool IsItemChannel(const CjeChannel* channel) {
-    return channel && channel->GetKind() == 2;
+    return channel && channel->GetKind() == CjeSOBKind::ItemChannel;
 }
 
 int MeasureText(CClientDC& dc, const CxxTString& text) {
@@ -234,7 +230,7 @@ std::vector<std::vector<CxxTString>> CdgChannels::RowTexts() const {
         const CxxTString places =
             decimals >= 0 && decimals <= 4 ? texts.GetText(IDS_TUNITS_DECIMALS_0 + decimals) : CxxTString();
         const CxxTString start =
-            IsModelVariableKind(channel->GetKind()) ? channel->GetSpan().originText : CxxTString();
+            IsVariableKind(channel->GetKind()) ? channel->GetSpan().originText : CxxTString();
         rows.push_back({channel->GetSymbol(), channel->GetName(), channel->GetUnits(), places, start});
     }
     return rows;
@@ -368,7 +364,8 @@ void CdgConstants::OnButton(int id) {
     AroundButton([&] {
         switch (id) {
         case IDC_LIST_NEW:
-            if (auto* constant = dynamic_cast<CjeConstant*>(m_sys ? m_sys->CreateSOB(14) : nullptr)) {
+            if (auto* constant =
+                    dynamic_cast<CjeConstant*>(m_sys ? m_sys->CreateSOB(CjeSOBKind::Constant) : nullptr)) {
                 if (constant->EditNew())
                     m_selected = m_sys->GetConstants().Count() - 1;
             }

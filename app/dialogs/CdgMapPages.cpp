@@ -319,12 +319,11 @@ void CdgMapDefine::PickObject(CjeSOB* object) {
         return;
     CdgMapNamer namer(m_editor);
     bool inserted = false;
-    if (object->GetKind() == 14) {
+    if (object->GetKind() == CjeSOBKind::Constant) {
         inserted = eval->InsertConstant(object, namer.GetNameOrSymbol(object, eval->m_namesMode));
     } else if (auto* channel = dynamic_cast<CjeChannel*>(object)) {
-        const int kind = channel->GetKind();
-        inserted =
-            kind >= 2 && kind <= 4 ? eval->AddChannel(channel, &namer) : eval->InsertChannel(channel, &namer);
+        inserted = IsItemOrTimeKind(channel->GetKind()) ? eval->AddChannel(channel, &namer)
+                                                        : eval->InsertChannel(channel, &namer);
     }
     if (inserted)
         m_editor->m_formulaChanged = true;

@@ -271,14 +271,13 @@ BOOL CdgMapPropsBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 CdgMapVar::CdgMapVar(CdgMapWizard* editor) : CdgMapPropsBase(IDD_MAP_VAR, editor) {}
 
-int CdgMapVar::ToggledType(int type, bool calculate) {
-    if (calculate)
-        return type == 22 ? 10 : 22;
-    return type == 21 ? 10 : 21;
+CjeSOBKind CdgMapVar::ToggledType(CjeSOBKind type, bool calculate) {
+    const CjeSOBKind toggled = calculate ? CjeSOBKind::FormulaVariable : CjeSOBKind::SteppedVariable;
+    return type == toggled ? CjeSOBKind::Variable : toggled;
 }
 
 bool CdgMapVar::OffersFormula() const {
-    return m_editor->m_type == 22;
+    return m_editor->m_type == CjeSOBKind::FormulaVariable;
 }
 
 BOOL CdgMapVar::OnInitDialog() {
@@ -320,24 +319,24 @@ void CdgMapVar::SaveOwn() {
 void CdgMapVar::ShowOwn() {
     CdgMapWizard& e = *m_editor;
     const bool variable = e.IsModelVariable();
-    const bool text = e.ChannelKind() == 11;
+    const bool text = e.ChannelKind() == CjeSOBKind::TextChannel;
     CdgSetTextIfChanged(this, IDC_MAP_MIN, e.m_scaleMinText);
     CdgSetTextIfChanged(this, IDC_MAP_START, variable ? e.m_span.originText : CxxTString(u"0"));
     CdgSetTextIfChanged(this, IDC_MAP_STEP, e.m_span.stepText);
     if (m_colour.GetColour() != static_cast<COLORREF>(e.m_colour))
         m_colour.SetColour(static_cast<COLORREF>(e.m_colour));
-    CheckDlgButton(IDC_MAP_CALCULATE, e.m_type == 22 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_MAP_INCREASE, e.m_type == 21 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_MAP_CALCULATE, e.m_type == CjeSOBKind::FormulaVariable ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_MAP_INCREASE, e.m_type == CjeSOBKind::SteppedVariable ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_MAP_RESET, e.m_reset ? BST_CHECKED : BST_UNCHECKED);
 
-    const bool start = variable || e.m_type == 21;
+    const bool start = variable || e.m_type == CjeSOBKind::SteppedVariable;
     CdgShowControl(this, IDC_MAP_START_LABEL, start);
     CdgShowControl(this, IDC_MAP_START, start);
     CdgEnableControl(this, IDC_MAP_START, variable);
     CdgShowControl(this, IDC_MAP_START_SPIN, variable);
     CdgShowControl(this, IDC_MAP_RESET, false);
 
-    const bool stepped = e.m_type == 21;
+    const bool stepped = e.m_type == CjeSOBKind::SteppedVariable;
     CdgShowControl(this, IDC_MAP_STEP_LABEL, stepped);
     CdgShowControl(this, IDC_MAP_STEP, stepped);
     CdgShowControl(this, IDC_MAP_STEP_SPIN, stepped);
@@ -351,10 +350,13 @@ void CdgMapVar::ShowOwn() {
 
     CdgShowControl(this, IDC_MAP_TO_TEXT, true);
     CdgEnableControl(this, IDC_MAP_TO_TEXT, variable);
-    CdgShowControl(this, IDC_MAP_TO_FORMULA, variable && e.m_type == 22);
-    CdgShowControl(this, IDC_MAP_CALCULATE, variable && (e.m_type == 10 || e.m_type == 22));
-    CdgShowControl(this, IDC_MAP_INCREASE, variable && (e.m_type == 10 || e.m_type == 21 || e.m_type == 22));
-    CdgEnableControl(this, IDC_MAP_INCREASE, variable && e.m_type != 22);
+    CdgShowControl(this, IDC_MAP_TO_FORMULA, variable && e.m_type == CjeSOBKind::FormulaVariable);
+    CdgShowControl(this, IDC_MAP_CALCULATE,
+                   variable && (e.m_type == CjeSOBKind::Variable || e.m_type == CjeSOBKind::FormulaVariable));
+    CdgShowControl(this, IDC_MAP_INCREASE,
+                   variable && (e.m_type == CjeSOBKind::Variable || e.m_type == CjeSOBKind::SteppedVariable ||
+                                e.m_type == CjeSOBKind::FormulaVariable));
+    CdgEnableControl(this, IDC_MAP_INCREASE, variable && e.m_type != CjeSOBKind::FormulaVariable);
     CdgEnableControl(this, IDC_MAP_DELETE, e.Channel() && e.Channel()->CanRemove());
     FitToChildren(this);
 }

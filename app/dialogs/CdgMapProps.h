@@ -49,7 +49,7 @@ public:
     explicit CdgMapVar(CdgMapWizard* editor);
     // The type after "Calculate using formula" (22 and back to 10) or "Increase
     // automatically" (21 and back to 10).
-    static int ToggledType(int type, bool calculate);
+    static CjeSOBKind ToggledType(CjeSOBKind type, bool calculate);
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 

@@ -20,10 +20,6 @@
 
 namespace {
 
-bool IsVariableKind(int kind) {
-    return kind == 10 || kind == 21 || kind == 22;
-}
-
 // The program's pages, opened one at a time as modal dialogs.
 class DialogPageRunner : public CdgMapPageRunner {
 public:
@@ -164,7 +160,7 @@ CjeSOB* CdgMapNamer::FindConstant(const CxxTString& text, int sort) {
         return nullptr;
     if (m_indexMode) {
         CjeSOB* object = FromIndexText(text);
-        return object && object->GetKind() == 14 ? object : nullptr;
+        return object && object->GetKind() == CjeSOBKind::Constant ? object : nullptr;
     }
     for (CjeSOB* object : sys->GetConstants()) {
         const CxxTString own = sort == kByName     ? GetName(object)
@@ -202,8 +198,8 @@ CjeSys* CdgMapWizard::Sys() const {
     return doc ? doc->GetSys() : nullptr;
 }
 
-int CdgMapWizard::ChannelKind() const {
-    return m_channel ? m_channel->GetKind() : 0;
+CjeSOBKind CdgMapWizard::ChannelKind() const {
+    return m_channel ? m_channel->GetKind() : CjeSOBKind::None;
 }
 
 bool CdgMapWizard::IsModelVariable() const {
@@ -264,7 +260,7 @@ bool CdgMapWizard::AcceptSentence() {
 
 bool CdgMapWizard::Load(const CjeVariableEditRequest& request) {
     m_type = request.kind;
-    m_formulaPages = request.option && request.kind == 22;
+    m_formulaPages = request.option && request.kind == CjeSOBKind::FormulaVariable;
     m_tab = std::clamp(request.page, 0, 2);
     m_channel = request.channel;
     m_continueToFormula = request.continueToFormula;
@@ -322,10 +318,10 @@ bool CdgMapWizard::LoadFormula() {
 }
 
 bool CdgMapWizard::StepProperties() {
-    const int kind = ChannelKind();
-    const CdgMapProps page = kind == 2                  ? CdgMapProps::Item
-                             : (kind == 3 || kind == 4) ? CdgMapProps::Time
-                                                        : CdgMapProps::Variable;
+    const CjeSOBKind kind = ChannelKind();
+    const CdgMapProps page = kind == CjeSOBKind::ItemChannel ? CdgMapProps::Item
+                             : IsTimeKind(kind)              ? CdgMapProps::Time
+                                                             : CdgMapProps::Variable;
     switch (m_runner->RunProperties(*this, page)) {
     case kMapText:
         m_textPage = true;
@@ -334,7 +330,7 @@ bool CdgMapWizard::StepProperties() {
         m_formulaPages = true;
         return true;
     case kMapOk:
-        if (m_continueToFormula && m_type == 22) {
+        if (m_continueToFormula && m_type == CjeSOBKind::FormulaVariable) {
             m_formulaPages = true;
             return true;
         }
@@ -431,7 +427,7 @@ void CdgMapWizard::ApplyProperties() {
     }
     if (variable)
         variable->m_resetToUserValue = m_reset;
-    if (variable && (m_type == 10 || m_type == 21)) {
+    if (variable && (m_type == CjeSOBKind::Variable || m_type == CjeSOBKind::SteppedVariable)) {
         variable->SetDefinition(nullptr);
         variable->SetKind(m_type);
     }
@@ -463,8 +459,8 @@ void CdgMapWizard::ApplyFormula() {
     auto* formula = dynamic_cast<CjeFormula*>(variable->GetDefinition());
     // A variable made to be calculated by a formula gets its formula object here, so that
     // what was typed on the formula page is kept.
-    if (!formula && m_type == 22 && m_eval->HasTokens()) {
-        formula = dynamic_cast<CjeFormula*>(sys->CreateSOB(15));
+    if (!formula && m_type == CjeSOBKind::FormulaVariable && m_eval->HasTokens()) {
+        formula = dynamic_cast<CjeFormula*>(sys->CreateSOB(CjeSOBKind::Formula));
         if (formula) {
             formula->SetOutput(variable);
             variable->AttachDefinition(formula);

@@ -114,7 +114,7 @@ public:
     CjeChannel* Channel() const { return m_channel; }
     // The channel is a model variable (kinds 10, 21, 22).
     bool IsModelVariable() const;
-    int ChannelKind() const;
+    CjeSOBKind ChannelKind() const;
 
     // --- the pages' state ---
     int m_tab = kMapTabFormula;
@@ -135,7 +135,7 @@ public:
     int m_decimals = 0;
     // 0 symbol, 1 name, 3 formula (a stored 2 reads as formula).
     int m_displayForm = 0;
-    int m_type = 10;
+    CjeSOBKind m_type = CjeSOBKind::Variable;
     CjeSpan m_span;
     bool m_reset = false;
     double m_scaleMax = 100.0;

@@ -18,15 +18,17 @@ namespace {
 
 struct NewColumnKind {
     int button;
-    int kind;
+    CjeSOBKind kind;
     UINT defaultName;
 };
 
 // Formula, averages and totals stay hidden: this dialog makes value and text columns.
 constexpr NewColumnKind kNewColumnKinds[] = {
-    {IDC_NEWCH_TEXT, 11, IDS_DEFAULT_TEXT_NAME},       {IDC_NEWCH_VALUE, 10, IDS_NEW_CHANNEL_NAME},
-    {IDC_NEWCH_FORMULA, 15, IDS_DEFAULT_FORMULA_NAME}, {IDC_NEWCH_AVERAGES, 16, IDS_DEFAULT_AVERAGES_NAME},
-    {IDC_NEWCH_TOTALS, 17, IDS_DEFAULT_TOTALS_NAME},
+    {IDC_NEWCH_TEXT, CjeSOBKind::TextChannel, IDS_DEFAULT_TEXT_NAME},
+    {IDC_NEWCH_VALUE, CjeSOBKind::Variable, IDS_NEW_CHANNEL_NAME},
+    {IDC_NEWCH_FORMULA, CjeSOBKind::Formula, IDS_DEFAULT_FORMULA_NAME},
+    {IDC_NEWCH_AVERAGES, CjeSOBKind::RangeMean, IDS_DEFAULT_AVERAGES_NAME},
+    {IDC_NEWCH_TOTALS, CjeSOBKind::RangeTotal, IDS_DEFAULT_TOTALS_NAME},
 };
 
 } // namespace
@@ -45,7 +47,7 @@ BOOL CdgNewChannel::OnInitDialog() {
     return TRUE;
 }
 
-void CdgNewChannel::ChooseKind(int kind) {
+void CdgNewChannel::ChooseKind(CjeSOBKind kind) {
     if (m_hWnd && !UpdateData(TRUE))
         return;
     m_request.kind = kind;
@@ -83,7 +85,7 @@ void CdgNewChannel::ExchangeData(DialogExchange& dx) {
         ComboSetCurSel(this, IDC_NEWCH_DECIMALS, std::clamp(m_request.decimals, 0, 4));
         for (int id : {IDC_NEWCH_START_LABEL, IDC_NEWCH_START, IDC_NEWCH_START_SPIN})
             CdgShowControl(this, id, false);
-        const bool text = m_request.kind == 11;
+        const bool text = m_request.kind == CjeSOBKind::TextChannel;
         CdgShowControl(this, IDC_NEWCH_DECIMALS_LABEL, !text);
         CdgShowControl(this, IDC_NEWCH_DECIMALS, !text);
         for (const NewColumnKind& k : kNewColumnKinds)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
+#include "engine/document/objects/CjeSOBKind.h"
 #include "framework/CaaDialog.h"
 #include "platform/controls/Controls.h"
 
@@ -21,7 +22,7 @@ public:
     static bool Run(CjeNewChannelRequest& request);
 
     // A kind button clicked: the kind's own name and a free symbol, made unique.
-    void ChooseKind(int kind);
+    void ChooseKind(CjeSOBKind kind);
 
     BOOL OnInitDialog() override;
     void ExchangeData(DialogExchange& dx) override;

@@ -98,7 +98,7 @@ void CdgRange::ShowPreview(bool show) {
 
 BOOL CdgRange::OnInitDialog() {
     CaaDialog::OnInitDialog();
-    const bool total = m_request.range && m_request.range->GetKind() == 17;
+    const bool total = m_request.range && m_request.range->GetKind() == CjeSOBKind::RangeTotal;
     SetDlgItemText(this, IDC_RANGE_KIND,
                    CxxMessages().GetText(total ? IDS_RANGE_TOTAL_OF : IDS_RANGE_AVERAGE_OF));
     FitToChildren(this);

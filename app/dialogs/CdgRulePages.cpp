@@ -29,8 +29,7 @@ bool IsShownChannel(CjeChannel* channel) {
 }
 
 bool IsModelVariable(const CjeSOB* object) {
-    const int kind = object ? object->GetKind() : 0;
-    return kind == 10 || kind == 21 || kind == 22;
+    return object && IsVariableKind(object->GetKind());
 }
 
 // The comparison keys of the calculator table, which only the condition's pad has.
@@ -197,14 +196,13 @@ void CdgRuleFormula::PickObject(CjeSOB* object) {
         // A new action's first variable is the one it sets.
         holder->SetTarget(object);
         edited = true;
-    } else if (object->GetKind() == 14) {
+    } else if (object->GetKind() == CjeSOBKind::Constant) {
         if (eval->CanInsertConstant())
             edited =
                 eval->InsertConstant(object, eval->m_namesMode ? object->GetName() : object->GetSymbol());
     } else if (auto* channel = dynamic_cast<CjeChannel*>(object)) {
         CjeSysNamer namer(m_editor->Sys());
-        const int kind = channel->GetKind();
-        if (kind >= 2 && kind <= 4) {
+        if (IsItemOrTimeKind(channel->GetKind())) {
             if (eval->CanInsertChannel())
                 edited = eval->AddChannel(channel, &namer);
         } else if (eval->CanInsertChannelRef()) {

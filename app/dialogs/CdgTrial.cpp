@@ -185,7 +185,7 @@ void CdgTrial::Store() {
     CjeSys* sys = doc ? doc->GetSys() : nullptr;
     if (!sys)
         return;
-    auto* made = dynamic_cast<CjeChannel*>(sys->CreateSOB(10));
+    auto* made = dynamic_cast<CjeChannel*>(sys->CreateSOB(CjeSOBKind::Variable));
     if (!made)
         return;
     made->m_decimals = std::clamp(y->m_decimals, 0, 4);

@@ -36,8 +36,9 @@ int ItemsKind(CjeSOB* object) {
     auto* channel = dynamic_cast<CjeChannel*>(object);
     if (!channel || !channel->HasItems())
         return 0;
-    const int kind = channel->GetKind();
-    if (kind == 2 || kind == 21 || kind == 22)
+    const CjeSOBKind kind = channel->GetKind();
+    if (kind == CjeSOBKind::ItemChannel || kind == CjeSOBKind::SteppedVariable ||
+        kind == CjeSOBKind::FormulaVariable)
         return 2;
     if (auto* time = dynamic_cast<CjeChannelTime*>(channel))
         return time->GetItemsState() == 2 ? 2 : 1;
@@ -475,12 +476,12 @@ bool CjeLogger::ReadyToStartWithInterface() const {
 }
 
 bool CjeLogger::IsChannelUsableWithRecorded(const CjeChannel* channel,
-                                            std::initializer_list<int> recordedKinds) const {
+                                            std::initializer_list<CjeSOBKind> recordedKinds) const {
     if (!channel)
         return true;
     auto* object = const_cast<CjeChannel*>(channel);
-    const int kind = object->GetKind();
-    if (CjeSys::IsTimeKind(kind)) {
+    const CjeSOBKind kind = object->GetKind();
+    if (IsTimeKind(kind)) {
         if (auto* time = dynamic_cast<CjeChannelTime*>(object); time && time->m_isTimeVariable)
             return true;
     } else if (std::find(recordedKinds.begin(), recordedKinds.end(), kind) == recordedKinds.end()) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
+#include "engine/document/objects/CjeSOBKind.h"
 #include "engine/document/parts/CjeDocParts.h"
 
 #include <cstdint>
@@ -118,7 +119,7 @@ protected:
     // variable) is usable only when it holds items or something refers to it; every other
     // channel, and no channel, is usable.
     bool IsChannelUsableWithRecorded(const CjeChannel* channel,
-                                     std::initializer_list<int> recordedKinds) const;
+                                     std::initializer_list<CjeSOBKind> recordedKinds) const;
     // As above, and the interface is connected and free, for the starts that talk to it.
     bool ReadyToStartWithInterface() const;
 };

@@ -94,7 +94,7 @@ bool CjeModelSteps::Prepare(CjeDoc& doc, int first, int end) {
             member.channel = member.variable = variable;
             if (variable->HasEvalTokens()) {
                 member.kind = MemberKind::Formula;
-            } else if (variable->GetKind() == 21) {
+            } else if (variable->GetKind() == CjeSOBKind::SteppedVariable) {
                 member.kind = MemberKind::Stepped;
             } else {
                 // A free variable takes the user's value, live while the run goes on.

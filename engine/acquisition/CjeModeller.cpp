@@ -182,7 +182,8 @@ bool CjeModeller::PrepareForDocument() {
 bool CjeModeller::IsChannelUsable(const CjeChannel* channel) const {
     // Sensor and timing channels stand idle in a model run unless they hold data or
     // something refers to them.
-    return IsChannelUsableWithRecorded(channel, {5, 12, 13});
+    return IsChannelUsableWithRecorded(
+        channel, {CjeSOBKind::AnalogChannel, CjeSOBKind::TimingResult, CjeSOBKind::TimingTime});
 }
 
 int CjeModeller::GetStateText(CxxTString& text) {
@@ -226,9 +227,9 @@ UINT CjeModeller::WhyNothingToRun() const {
     // still in it: with nothing else it would show nothing that moves.
     for (CjeSOB* object : m_doc->GetSys()->GetEvaluation()) {
         const std::type_info& type = typeid(*object);
-        const int kind = object->GetKind();
-        if (type == typeid(CjeChannelTime) || type == typeid(CjeChannelItem) || kind == 5 || kind == 12 ||
-            kind == 13)
+        const CjeSOBKind kind = object->GetKind();
+        if (type == typeid(CjeChannelTime) || type == typeid(CjeChannelItem) ||
+            kind == CjeSOBKind::AnalogChannel || IsTimingKind(kind))
             continue;
         if (auto* variable = dynamic_cast<CjeChannelVariable*>(object); variable && variable->CanSetValue())
             continue;
@@ -325,8 +326,8 @@ void CjeModeller::ReleaseModelObject() {
         }
     }
     if (auto* variable = dynamic_cast<CjeChannelVariable*>(m_modelObject);
-        variable && variable->GetKind() != 10)
-        variable->SetKind(21);
+        variable && variable->GetKind() != CjeSOBKind::Variable)
+        variable->SetKind(CjeSOBKind::SteppedVariable);
     m_modelObject = nullptr;
 }
 

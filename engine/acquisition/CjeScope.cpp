@@ -888,7 +888,7 @@ void CjeScope::FinishStore() {
 
 CjeChannel* CjeScope::CreateGeneratorChannel() {
     CjeSys* sys = m_doc->GetSys();
-    auto* channel = dynamic_cast<CjeChannel*>(sys->CreateSOB(10));
+    auto* channel = dynamic_cast<CjeChannel*>(sys->CreateSOB(CjeSOBKind::Variable));
     if (!channel)
         return nullptr;
     CxxTString name;

@@ -219,8 +219,8 @@ bool CjeSenser::PrepareForDocument() {
 bool CjeSenser::IsChannelUsable(const CjeChannel* channel) const {
     if (!channel)
         return true;
-    const int kind = channel->GetKind();
-    if (kind != 12 && kind != 13)
+    const CjeSOBKind kind = channel->GetKind();
+    if (kind != CjeSOBKind::TimingResult && kind != CjeSOBKind::TimingTime)
         return true;
     auto* object = const_cast<CjeChannel*>(channel);
     if (object->HasItems())
@@ -502,7 +502,7 @@ void CjeSenser::SyncChannelsToInputs(CjeInputs& inputs) {
             channel = spare.front();
             spare.erase(spare.begin());
         } else {
-            channel = dynamic_cast<CjeChannelAnalog*>(sys.CreateSOB(5));
+            channel = dynamic_cast<CjeChannelAnalog*>(sys.CreateSOB(CjeSOBKind::AnalogChannel));
         }
         if (channel)
             channel->SetFromInput(index, InfoOf(inputs[static_cast<std::size_t>(index)]));
@@ -521,7 +521,8 @@ bool CjeSenser::CreateChannelsForInputs() {
     for (std::size_t i = 0; i < face->m_inputs.size(); ++i) {
         if (!face->m_inputs[i].IsSelected())
             continue;
-        auto* channel = dynamic_cast<CjeChannelAnalog*>(m_doc->GetSys()->CreateSOB(5));
+        auto* channel =
+            dynamic_cast<CjeChannelAnalog*>(m_doc->GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
         if (!channel) {
             ok = false;
             continue;

@@ -163,7 +163,7 @@ bool CjeTimer::PrepareForDocument() {
 bool CjeTimer::IsChannelUsable(const CjeChannel* channel) const {
     // Sensor channels stand idle in a timing run unless they hold data or something
     // refers to them.
-    return IsChannelUsableWithRecorded(channel, {5});
+    return IsChannelUsableWithRecorded(channel, {CjeSOBKind::AnalogChannel});
 }
 
 int CjeTimer::GetStateText(CxxTString& text) {
@@ -388,7 +388,7 @@ bool CjeTimer::ConfigureChannels(bool unitsOnly) {
     }
     const ChannelKinds kinds = RequiredChannels(m_setup.m_type);
     bool ok = true;
-    auto make = [&](CjeChannelTimerBase* existing, int kind, int sobKind) {
+    auto make = [&](CjeChannelTimerBase* existing, int kind, CjeSOBKind sobKind) {
         if (kind == 0) {
             if (existing)
                 existing->Delete();
@@ -405,9 +405,9 @@ bool CjeTimer::ConfigureChannels(bool unitsOnly) {
         }
         made->SetFromTimer(kind);
     };
-    make(first, kinds.first, 12);
-    make(second, kinds.second, 12);
-    make(time, kinds.time, 13);
+    make(first, kinds.first, CjeSOBKind::TimingResult);
+    make(second, kinds.second, CjeSOBKind::TimingResult);
+    make(time, kinds.time, CjeSOBKind::TimingTime);
     sys->SetEvalMode(sys->m_useNames);
     return ok;
 }

@@ -143,7 +143,7 @@ void CjeGraph::UseOnlyVariable() {
     const CjeChannelList& values = sys->GetValues();
     for (int i = 0; i < values.Count(); ++i) {
         CjeChannel* c = values.ChannelAt(i);
-        if (c && c->GetKind() == 21 && c->m_shown) {
+        if (c && c->GetKind() == CjeSOBKind::SteppedVariable && c->m_shown) {
             only = c;
             ++count;
         }

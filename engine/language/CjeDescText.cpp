@@ -88,8 +88,7 @@ CjeDescTextV* DescTextsOf(CjeSOB* object) {
     auto* variable = dynamic_cast<CjeChannelVariable*>(object);
     if (!variable)
         return nullptr;
-    const int kind = variable->GetKind();
-    if (kind != 10 && kind != 21 && kind != 22)
+    if (!IsVariableKind(variable->GetKind()))
         return nullptr;
     return dynamic_cast<CjeDescTextV*>(variable->GetTexts());
 }

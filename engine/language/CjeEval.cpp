@@ -168,7 +168,7 @@ CjeChannel* CjeEval::FindChannel(const CxxTString& name) const {
 CjeSOB* CjeEval::FindConstant(const CxxTString& name) const {
     if (m_namer) {
         CjeSOB* c = m_namer->FindConstant(name, m_namesMode ? CjeSOBNamer::kByName : CjeSOBNamer::kBySymbol);
-        return c && c->GetKind() == 14 ? c : nullptr;
+        return c && c->GetKind() == CjeSOBKind::Constant ? c : nullptr;
     }
     if (!m_doc || !m_doc->GetSys())
         return nullptr;

@@ -173,7 +173,7 @@ void CjeEval::ReplaceObject(CjeSOB* oldObject, CjeSOB* newObject) {
     CjeChannel* channel = newObject && CjeSys::IsChannelKind(newObject->GetKind())
                               ? dynamic_cast<CjeChannel*>(newObject)
                               : nullptr;
-    CjeSOB* constant = newObject && newObject->GetKind() == 14 ? newObject : nullptr;
+    CjeSOB* constant = newObject && newObject->GetKind() == CjeSOBKind::Constant ? newObject : nullptr;
     for (CxxEvalToken& t : m_tokens) {
         CjeEvalTokenExtra* x = ExtraOf(t);
         if (!x || !oldObject)

@@ -336,7 +336,7 @@ bool CjeEval::BindPendingReference(CjeSOB* object, CjeSOBNamer* namer) {
             }
             break;
         case kEvalConstant:
-            if (object->GetKind() == 14 && !x->constant) {
+            if (object->GetKind() == CjeSOBKind::Constant && !x->constant) {
                 x->constant = object;
                 bound = true;
             }

@@ -11,7 +11,7 @@
 #include "engine/language/CjeRecalcColumns.h"
 
 void InstallFormulaObjects() {
-    CjeRegisterSOBKind(15, [] { return new CjeFormula; });
+    CjeRegisterSOBKind(CjeSOBKind::Formula, [] { return new CjeFormula; });
 }
 
 // --- the definition of the output variable ---
@@ -122,7 +122,7 @@ bool CjeFormula::StepsAsRecalculated() {
 }
 
 CjeFormula::CjeFormula() {
-    m_kind = 15;
+    m_kind = CjeSOBKind::Formula;
 }
 
 CjeFormula::~CjeFormula() = default;
@@ -276,13 +276,13 @@ void CjeFormula::ChooseOutput() {
     int free = 0;
     for (CjeSOB* object : sys->GetVariables()) {
         auto* v = dynamic_cast<CjeChannelVariable*>(object);
-        if (v && !v->GetDefinition() && v->GetKind() == 10) {
+        if (v && !v->GetDefinition() && v->GetKind() == CjeSOBKind::Variable) {
             ++free;
             only = v;
         }
     }
     if (free == 0) {
-        auto* made = dynamic_cast<CjeChannelVariable*>(sys->CreateSOB(10));
+        auto* made = dynamic_cast<CjeChannelVariable*>(sys->CreateSOB(CjeSOBKind::Variable));
         if (made) {
             m_doc->SetModified();
             m_doc->UpdateAllViews(nullptr, CjeHint::ChannelCreated, made);

@@ -18,7 +18,7 @@ public:
 
     void Serialize(CxxArchive& ar) override;
     void SetDoc(CjeDoc* doc) override;
-    bool AcceptsKind(int kind) const override { return kind == 15; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return kind == CjeSOBKind::Formula; }
     int References(CjeSOB* target, int mode, int& flags) override;
     // The cycle flags of the references that lead back to the output.
     void MarkReferences() override;

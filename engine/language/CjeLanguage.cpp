@@ -16,7 +16,7 @@ void RegisterEngineLanguageClasses() {
     CjeDesc::Creator();
     CjeDescText::Creator();
     CjeDescTextV::Creator();
-    CjeRegisterSOBKind(10, [] { return new CjeChannelVariable; });
+    CjeRegisterSOBKind(CjeSOBKind::Variable, [] { return new CjeChannelVariable; });
     CjeEvalTokenExtra::Creator();
     CjeEval::Creator();
     CjeFormula::Creator();

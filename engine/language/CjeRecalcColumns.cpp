@@ -31,8 +31,7 @@ bool SameBits(double a, double b) {
 // Channels whose values the recalculation itself computes: their stored values are not yet
 // the ones the item loop will give them.
 bool ComputedByRecalculation(CjeSOB* channel) {
-    const int kind = channel->GetKind();
-    return channel->IsVariable() || kind == 16 || kind == 17;
+    return channel->IsVariable() || IsRangeKind(channel->GetKind());
 }
 
 } // namespace

@@ -260,7 +260,7 @@ void CjeEvalPtr::Serialize(CxxArchive& ar) {
 // --- rules ---
 
 CjeRule::CjeRule() {
-    m_kind = 23;
+    m_kind = CjeSOBKind::Rule;
 }
 
 CjeRule::~CjeRule() = default;
@@ -437,7 +437,7 @@ bool CjeRule::CopyFrom(CjeRule& other) {
 // --- actions ---
 
 CjeAction::CjeAction() {
-    m_kind = 26;
+    m_kind = CjeSOBKind::Action;
 }
 
 CjeAction::~CjeAction() {
@@ -600,6 +600,6 @@ void CjeAction::GetText(CxxTString& out, int separator) const {
 }
 
 void InstallRuleObjects() {
-    CjeRegisterSOBKind(23, [] { return new CjeRule; });
-    CjeRegisterSOBKind(26, [] { return new CjeAction; });
+    CjeRegisterSOBKind(CjeSOBKind::Rule, [] { return new CjeRule; });
+    CjeRegisterSOBKind(CjeSOBKind::Action, [] { return new CjeAction; });
 }

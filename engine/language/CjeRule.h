@@ -60,7 +60,7 @@ public:
     ~CjeRule() override;
     void Serialize(CxxArchive& ar) override;
     void SetDoc(CjeDoc* doc) override;
-    bool AcceptsKind(int kind) const override { return kind == 23; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return kind == CjeSOBKind::Rule; }
     int References(CjeSOB* object, int flags, int& bits) override;
     bool UsesObject(CjeSOB* object) override;
     void DropReference(CjeSOB* object) override;
@@ -104,7 +104,7 @@ public:
     ~CjeAction() override;
     void Serialize(CxxArchive& ar) override;
     void SetDoc(CjeDoc* doc) override;
-    bool AcceptsKind(int kind) const override { return kind == 26; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return kind == CjeSOBKind::Action; }
     int References(CjeSOB* object, int flags, int& bits) override;
     bool UsesObject(CjeSOB* object) override;
     void DropReference(CjeSOB* object) override;

@@ -21,7 +21,7 @@ protected:
     CjeDoc& Engine() { return doc->GetEngineDoc(); }
     CjeCursor& Cursor() { return dynamic_cast<CjeCursor&>(Engine().GetCursor()); }
     CjeGraphParam& GraphParams() { return dynamic_cast<CjeGraph&>(Engine().GetGraph()).GetParams(); }
-    int CountOfKind(int kind) {
+    int CountOfKind(CjeSOBKind kind) {
         return static_cast<int>(std::count_if(Engine().GetSys()->GetAll().begin(),
                                               Engine().GetSys()->GetAll().end(),
                                               [kind](const CjeSOB* o) { return o->GetKind() == kind; }));
@@ -168,14 +168,14 @@ TEST_F(CommandHub, TimeUnitCommandsPassTheirUnits) {
 TEST_F(CommandHub, ModelObjectCommandsCreateTheirKindsWithTheirHints) {
     struct Case {
         UINT id;
-        int kind;
+        CjeSOBKind kind;
         CjeHint hint;
     };
-    const Case cases[] = {{33562, 10, CjeHint::ChannelCreated},
-                          {33563, 15, CjeHint::FormulaCreated},
-                          {33564, 14, CjeHint::ConstantCreated},
-                          {35003, 20, CjeHint::GroupCreated},
-                          {35004, 23, CjeHint::RuleCreated}};
+    const Case cases[] = {{33562, CjeSOBKind::Variable, CjeHint::ChannelCreated},
+                          {33563, CjeSOBKind::Formula, CjeHint::FormulaCreated},
+                          {33564, CjeSOBKind::Constant, CjeHint::ConstantCreated},
+                          {35003, CjeSOBKind::Group, CjeHint::GroupCreated},
+                          {35004, CjeSOBKind::Rule, CjeHint::RuleCreated}};
     HintRecorder view;
     doc->AddView(&view);
     for (const Case& c : cases) {
@@ -303,15 +303,15 @@ namespace {
 TEST_F(CommandHub, TheDrawButtonWithFewVariablesDrawsANewOneAtOnce) {
     // At most one variable: its menu and "New" are not worth a menu.
     ASSERT_LE(doc->MenuVariables().size(), 1u);
-    const int variables = CountOfKind(10);
+    const int variables = CountOfKind(CjeSOBKind::Variable);
     doc->ShowDrawMenu(POINT{10, 10});
-    EXPECT_EQ(CountOfKind(10), variables + 1);
+    EXPECT_EQ(CountOfKind(CjeSOBKind::Variable), variables + 1);
     EXPECT_EQ(Cursor().toolMode, 10);
     EXPECT_EQ(CaaPopupMenu::GetTrackedMenu(), nullptr);
     // Pressed again while drawing: the drawing ends, nothing new is made.
     Cursor().shown = true;
     doc->ShowDrawMenu(POINT{10, 10});
-    EXPECT_EQ(CountOfKind(10), variables + 1);
+    EXPECT_EQ(CountOfKind(CjeSOBKind::Variable), variables + 1);
     EXPECT_FALSE(Cursor().shown);
 }
 

@@ -56,7 +56,7 @@ protected:
         CVexloraDoc source;
         source.m_bAutoDelete = FALSE;
         EXPECT_TRUE(source.OnNewDocument());
-        source.GetEngineDoc().AddColumn(10);
+        source.GetEngineDoc().AddColumn(CjeSOBKind::Variable);
         CxxArchiveMem ar;
         ar.m_storing = true;
         ar.SerializeClass(CVexloraDoc::Creator());
@@ -129,7 +129,7 @@ TEST_F(DocumentFile, StoreLoadStoreGivesTheSameBytesAndKeepsAChosenThumbnail) {
     CVexloraDoc doc;
     doc.m_bAutoDelete = FALSE;
     ASSERT_TRUE(doc.OnNewDocument());
-    doc.GetEngineDoc().AddColumn(10);
+    doc.GetEngineDoc().AddColumn(CjeSOBKind::Variable);
     doc.m_thumb.SetPicture(MakePicture());
     ASSERT_NE(doc.m_thumb.m_picture, nullptr);
     doc.m_thumb.m_userSet = true;

@@ -350,7 +350,7 @@ TEST_F(DocumentLife, ChangesNoIdlePassTookInYetAreSavedAndNotFoundAgainAfterTheS
     // into the modified state. A save that comes before that pass writes the change all the
     // same: the pass after it must not call the saved document modified.
     CVexloraDoc* doc = NewDocument(0);
-    CjeChannel* column = doc->GetEngineDoc().AddColumn(10);
+    CjeChannel* column = doc->GetEngineDoc().AddColumn(CjeSOBKind::Variable);
     ASSERT_NE(column, nullptr);
     doc->OnIdle();
     Saved("settled.jsm");
@@ -410,7 +410,7 @@ TEST_F(DocumentLife, AFailedSaveLeavesTheOldFileAsItWasAndNothingElse) {
     const std::u16string path = File("kept.jsm");
     ASSERT_TRUE(doc.WriteToFile(path, true));
     const Bytes before = ReadBytes(dir.file("kept.jsm"));
-    doc.GetEngineDoc().AddColumn(10);
+    doc.GetEngineDoc().AddColumn(CjeSOBKind::Variable);
     doc.fail = true;
     dialogAnswers = {path};
     EXPECT_FALSE(doc.SaveAs());
@@ -444,14 +444,14 @@ TEST_F(DocumentLife, ASaveOverAFileAnotherProgramChangedAsksFirst) {
             doc->SetPathName(path.c_str(), FALSE);
         }
         messages.clear();
-        mine.GetEngineDoc().AddColumn(10);
+        mine.GetEngineDoc().AddColumn(CjeSOBKind::Variable);
         mine.GetEngineDoc().SetModified();
         ASSERT_TRUE(mine.DoFileSave());
         EXPECT_TRUE(messages.empty()) << "the file was as this program read it";
         const Bytes mineSaved = ReadBytes(dir.file("shared.jsm"));
 
-        theirs.GetEngineDoc().AddColumn(10);
-        theirs.GetEngineDoc().AddColumn(11);
+        theirs.GetEngineDoc().AddColumn(CjeSOBKind::Variable);
+        theirs.GetEngineDoc().AddColumn(CjeSOBKind::TextChannel);
         theirs.GetEngineDoc().SetModified();
         boxAnswers = {answer};
         EXPECT_EQ(theirs.DoFileSave() != FALSE, answer == IDYES);
@@ -504,7 +504,7 @@ TEST_F(DocumentLife, HintsReachEveryViewTheSendersIncludedAndIdleDoesNotNest) {
 
     // The engine's parts hear of a removed channel before any view: the document no longer
     // points at it when the views are told.
-    CjeChannel* channel = doc->GetEngineDoc().AddColumn(10);
+    CjeChannel* channel = doc->GetEngineDoc().AddColumn(CjeSOBKind::Variable);
     ASSERT_NE(channel, nullptr);
     doc->GetEngineDoc().SetContextChannel(channel);
     other.hints.clear();

@@ -133,7 +133,7 @@ TEST_F(DocumentViewCommands, ViewTableFitsTheWindowToTheTableWithinHalfTheClient
         SCOPED_TRACE(wide ? "wide" : "narrow");
         if (wide)
             for (int i = 0; i < 30; ++i)
-                if (CjeChannel* column = doc->GetEngineDoc().AddColumn(10))
+                if (CjeChannel* column = doc->GetEngineDoc().AddColumn(CjeSOBKind::Variable))
                     column->SetName(u"A column with a long name");
         Command(ID_VIEW_TABLE);
         auto* view = dynamic_cast<CvTable*>(doc->FindViewOfKind(WindowKind::Table));

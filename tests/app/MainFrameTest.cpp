@@ -356,7 +356,7 @@ TEST_F(MainFrame, AShownKeyBarFollowsTheChannelsTheDocumentAddsAndRemoves) {
     std::vector<CjeSOB*> added;
     change([&] {
         for (int i = 0; i < 3; ++i)
-            added.push_back(sys.CreateSOB(10));
+            added.push_back(sys.CreateSOB(CjeSOBKind::Variable));
     });
     EXPECT_EQ(key.GetChannelCount(), before + 3);
     EXPECT_EQ(key.m_slots.GetCount(), std::min(before + 3, 20));
@@ -366,7 +366,7 @@ TEST_F(MainFrame, AShownKeyBarFollowsTheChannelsTheDocumentAddsAndRemoves) {
 
     // Hidden, the bar leaves its slots alone until it is shown again.
     frame->ShowBar(CMainFrame::kKeyBar, false);
-    change([&] { sys.CreateSOB(10); });
+    change([&] { sys.CreateSOB(CjeSOBKind::Variable); });
     EXPECT_EQ(key.GetChannelCount(), before + 2);
     frame->ShowBar(CMainFrame::kKeyBar, true);
     EXPECT_EQ(key.GetChannelCount(), before + 3);

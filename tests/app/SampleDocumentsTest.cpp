@@ -103,8 +103,8 @@ void ExpectModelLayout(const std::string& path, CjeDoc& engine) {
     for (std::size_t i = 0; i < shown.size(); ++i)
         for (std::size_t j = i + 1; j < shown.size(); ++j)
             EXPECT_FALSE(shown[i]->Intersects(shown[j]->Rect()))
-                << "kind " << shown[i]->GetObject()->GetKind() << " lies on kind "
-                << shown[j]->GetObject()->GetKind();
+                << "kind " << StoredSOBKind(shown[i]->GetObject()->GetKind()) << " lies on kind "
+                << StoredSOBKind(shown[j]->GetObject()->GetKind());
 }
 
 // The clock a settled test reads.

@@ -64,8 +64,9 @@ TEST_F(SampleMerge, EveryMergedValueEqualsItsSourceAndTheOpenDocumentKeepsItsOwn
         // channels (empty, nothing refers to them) are no data of it.
         int emptyVariables = 0;
         for (CjeSOB* object : source->GetEngineDoc().GetSys()->GetChannels()) {
-            const int kind = object->GetKind();
-            const bool variable = kind == 10 || kind == 21 || kind == 22;
+            const CjeSOBKind kind = object->GetKind();
+            const bool variable = kind == CjeSOBKind::Variable || kind == CjeSOBKind::SteppedVariable ||
+                                  kind == CjeSOBKind::FormulaVariable;
             emptyVariables += variable && !static_cast<CjeChannel*>(object)->HasItems() ? 1 : 0;
         }
         ASSERT_FALSE(theirs.empty());

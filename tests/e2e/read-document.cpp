@@ -192,9 +192,9 @@ int main(int argc, char** argv) {
                 for (CvModelVOB* box : layout->GetVOBs()) {
                     const RECT& r = box->Rect();
                     std::printf("box %d|%ld %ld %ld %ld\n",
-                                box->GetObject() ? box->GetObject()->GetKind() : 0, static_cast<long>(r.left),
-                                static_cast<long>(r.top), static_cast<long>(r.right),
-                                static_cast<long>(r.bottom));
+                                box->GetObject() ? StoredSOBKind(box->GetObject()->GetKind()) : 0,
+                                static_cast<long>(r.left), static_cast<long>(r.top),
+                                static_cast<long>(r.right), static_cast<long>(r.bottom));
                 }
             result = 0;
         }

@@ -177,8 +177,9 @@ int ColumnDecimals(const std::vector<std::vector<std::string>>& rows, std::size_
 void KeepOnlyRecordedChannels(CjeDoc& engine, int mode) {
     CjeSys& sys = *engine.GetSys();
     for (CjeSOB* object : std::vector<CjeSOB*>(sys.GetAll().begin(), sys.GetAll().end())) {
-        const int kind = object->GetKind();
-        if (kind == 10 || (kind == 5 && mode != 0) || (kind == 12 && mode != 1))
+        const CjeSOBKind kind = object->GetKind();
+        if (kind == CjeSOBKind::Variable || (kind == CjeSOBKind::AnalogChannel && mode != 0) ||
+            (kind == CjeSOBKind::TimingResult && mode != 1))
             object->Remove();
     }
     engine.ClearData();
@@ -226,7 +227,7 @@ bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16stri
 
     std::vector<CjeChannelAnalog*> channels;
     for (std::size_t c = 0; c < columns; ++c) {
-        auto* channel = dynamic_cast<CjeChannelAnalog*>(sys.CreateSOB(5));
+        auto* channel = dynamic_cast<CjeChannelAnalog*>(sys.CreateSOB(CjeSOBKind::AnalogChannel));
         if (!channel)
             return false;
         channel->SetFromInput(static_cast<int>(c), g_inputs[c]);
@@ -488,8 +489,8 @@ bool AddModelVariable(CjeDoc& engine) {
     CjeSys& sys = *engine.GetSys();
     if (!ApplyDefaultTimespan(sys))
         return false;
-    auto* variable = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(10));
-    auto* formula = dynamic_cast<CjeFormula*>(sys.CreateSOB(15));
+    auto* variable = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(CjeSOBKind::Variable));
+    auto* formula = dynamic_cast<CjeFormula*>(sys.CreateSOB(CjeSOBKind::Formula));
     if (!variable || !formula)
         return false;
     variable->SetName(u"Height");
@@ -590,8 +591,8 @@ bool MakeTemplate(CVexloraApp& app, const Template& t, const fs::path& target) {
 // A formula that defines a new variable; null when its text does not parse.
 CjeChannelVariable* DefinedVariable(CjeSys& sys, const char16_t* name, const char16_t* symbol,
                                     const char16_t* units, const char16_t* text) {
-    auto* variable = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(10));
-    auto* formula = dynamic_cast<CjeFormula*>(sys.CreateSOB(15));
+    auto* variable = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(CjeSOBKind::Variable));
+    auto* formula = dynamic_cast<CjeFormula*>(sys.CreateSOB(CjeSOBKind::Formula));
     if (!variable || !formula)
         return nullptr;
     variable->SetName(name);
@@ -628,7 +629,7 @@ bool MakeSampleModel(CVexloraApp& app, const fs::path& target) {
     CjeSys& sys = *engine.GetSys();
     if (!ApplyDefaultTimespan(sys))
         return false;
-    CjeSOB* radius = sys.CreateSOB(14);
+    CjeSOB* radius = sys.CreateSOB(CjeSOBKind::Constant);
     if (!radius)
         return false;
     radius->SetTexts(u"Radius", u"m", u"r");
@@ -639,7 +640,7 @@ bool MakeSampleModel(CVexloraApp& app, const fs::path& target) {
         x && y ? DefinedVariable(sys, u"Distance", u"d", u"m", u"sqrt(x*x+y*y)") : nullptr;
     if (!d)
         return false;
-    auto* caption = dynamic_cast<CjeCaption*>(sys.CreateSOB(18));
+    auto* caption = dynamic_cast<CjeCaption*>(sys.CreateSOB(CjeSOBKind::ModelCaption));
     if (caption)
         caption->m_text = u"A point going round a circle";
     if (auto* modeller = dynamic_cast<CjeModeller*>(&engine.GetModeller()))

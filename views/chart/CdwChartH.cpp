@@ -386,7 +386,7 @@ bool CdwChartH::PositionFromRow(CjeCursorPosition& at, const CdwChartHit& hit) c
             at.y = at.rectStarted ? range.min : range.max;
         }
     } else if (channel && reference && channel != axis && channel != reference &&
-               !(channel->GetKind() >= 2 && channel->GetKind() <= 4)) {
+               !IsItemOrTimeKind(channel->GetKind())) {
         const double value = channel->GetValue(item);
         at.y = IsChartValue(value)
                    ? reference->GetScale().GetShownRange().MapFrom(value, channel->GetScale().GetShownRange())

@@ -497,7 +497,7 @@ RECT CdwChartV::GetPositionRect(int position) {
 // --- captions --------------------------------------------------------------------------------
 
 bool CdwChartV::IsCaptionDrawn(const CjeCaption& caption) const {
-    if (caption.GetKind() != 27)
+    if (caption.GetKind() != CjeSOBKind::ChartCaption)
         return false;
     CjeChannel* on = caption.GetYChannel();
     const CjeChartParam* params = GetParams();
@@ -704,7 +704,7 @@ bool CdwChartV::PositionFromPoint(CjeCursorPosition& at, const CdwChartHit& hit,
             at.y = at.rectStarted ? range.min : range.max;
         }
     } else if (channel && reference && channel != axis && channel != reference &&
-               !(channel->GetKind() >= 2 && channel->GetKind() <= 4)) {
+               !IsItemOrTimeKind(channel->GetKind())) {
         const double value = channel->GetValue(item);
         at.y = IsChartValue(value)
                    ? reference->GetScale().GetShownRange().MapFrom(value, channel->GetScale().GetShownRange())

@@ -35,12 +35,13 @@ bool ChannelPassesFilter(CjeSOB* object, const CccChannelFilter& filter) {
         return false;
     if (filter.itemOrTimeOnly && !object->IsItemOrTimeChannel())
         return false;
-    const int kind = object->GetKind();
-    if (kind == 10 || kind == 21 || kind == 22) {
+    const CjeSOBKind kind = object->GetKind();
+    if (kind == CjeSOBKind::Variable || kind == CjeSOBKind::SteppedVariable ||
+        kind == CjeSOBKind::FormulaVariable) {
         auto* variable = dynamic_cast<CjeChannelVariable*>(object);
         if (filter.noFormulaVariables && variable && variable->HasEvalTokens())
             return false;
-        if (filter.noBoundVariables && kind == 21)
+        if (filter.noBoundVariables && kind == CjeSOBKind::SteppedVariable)
             return false;
         if (filter.noOptionVariables && variable && variable->m_wizardOption)
             return false;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kTextChannelKind = 11;
-
 CxxTString Trimmed(const CxxTString& text) {
     auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
     std::size_t first = 0, last = text.size();
@@ -123,7 +121,7 @@ void CczUserEdit::SetFontSpec(const CxxFontSpec& spec) {
 }
 
 bool CczUserEdit::IsTextOwner() const {
-    return m_owner && m_owner->GetKind() == kTextChannelKind;
+    return m_owner && m_owner->GetKind() == CjeSOBKind::TextChannel;
 }
 
 bool CczUserEdit::IsOwnWindow(const CWnd* window) const {

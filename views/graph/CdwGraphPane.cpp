@@ -228,8 +228,7 @@ void CdwGraphPane::DrawItems(int first, int last) {
 // --- captions ---------------------------------------------------------------------------------
 
 bool CdwGraphPane::PlaceCaption(const CdwCaption* caption, CaptionBox& out) const {
-    const int kind = caption->GetKind();
-    if (kind != 18 && kind != 19 && kind != 27)
+    if (!IsCaptionKind(caption->GetKind()))
         return false;
     const CdwGraphParam& p = m_graphPart->param;
     CdwCaptionPlace place;

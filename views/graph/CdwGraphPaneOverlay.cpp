@@ -484,7 +484,7 @@ void CdwGraphPane::DrawGradient(const Figure& f, const CdwCursorPos& pos, int b,
 
 void CdwGraphPane::DrawPlacingCaption(const Figure& f, const CdwCursorPos& pos) {
     const CdwCaption* caption = m_cursor->GetPlacingCaption();
-    if (!caption || caption->GetKind() != 19)
+    if (!caption || caption->GetKind() != CjeSOBKind::GraphCaption)
         return;
     CDC* dc = f.cdc;
     const POINT anchor{OverlayAlongAxis(m_xAxis, pos.caption[0]),

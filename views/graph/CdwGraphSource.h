@@ -9,6 +9,7 @@
 #include "core/CxxSentinel.h"
 #include "core/CxxTString.h"
 #include "engine/analysis/CjeChartFormat.h"
+#include "engine/document/objects/CjeSOBKind.h"
 #include "platform/base/WinDef.h"
 
 #include <cmath>
@@ -126,8 +127,8 @@ struct CdwCaptionPlace {
 class CdwCaption {
 public:
     virtual ~CdwCaption() = default;
-    // 18 model, 19 graph, 27 chart.
-    virtual int GetKind() const = 0;
+    // A model, graph or chart caption.
+    virtual CjeSOBKind GetKind() const = 0;
     // Whether the caption is shown in the pane described, and where.
     virtual bool PlaceInPane(int paneCount, bool hasRightAxis, int paneIndex, CdwChannel* left,
                              CdwChannel* right, CdwChannel* x, CdwCaptionPlace& place) const = 0;

@@ -310,7 +310,7 @@ void CvModelData::PlaceNew(CvModelVOB* vob, int column) {
     if (!vob)
         return;
     RECT r{12, 12, 76, 60};
-    if (vob->GetObject() && vob->GetObject()->GetKind() == 2)
+    if (vob->GetObject() && vob->GetObject()->GetKind() == CjeSOBKind::ItemChannel)
         r.right = 44;
     if (column < 0)
         column = vob->GetDefaultColumn();

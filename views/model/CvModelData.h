@@ -6,6 +6,7 @@
 // during a run, throttled by the document's redraw throttle.
 #pragma once
 
+#include "engine/document/objects/CjeSOBKind.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeUpdate.h"
 #include "platform/base/WinDef.h"
@@ -145,6 +146,6 @@ private:
 
 // The box factory's answer for a kind code: a new box of the right class, or null for the
 // kinds that get theirs only from a file.
-CvModelVOB* CvMakeModelVOB(int kind);
+CvModelVOB* CvMakeModelVOB(CjeSOBKind kind);
 // Registers the part's and the boxes' classes with the archive.
 void CvRegisterModelClasses();

@@ -3,34 +3,34 @@
 #include "views/model/CvModelData.h"
 #include "views/model/CvModelKinds.h"
 
-CvModelVOB* CvMakeModelVOB(int kind) {
+CvModelVOB* CvMakeModelVOB(CjeSOBKind kind) {
     switch (kind) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 12:
-    case 13:
+    case CjeSOBKind::ItemChannel:
+    case CjeSOBKind::TimeChannel:
+    case CjeSOBKind::OldTimeChannel:
+    case CjeSOBKind::AnalogChannel:
+    case CjeSOBKind::TimingResult:
+    case CjeSOBKind::TimingTime:
         return new CvModelInput();
-    case 6:
-    case 7:
-    case 8:
-    case 9:
+    case CjeSOBKind::CalcChannel:
+    case CjeSOBKind::CalcChannel7:
+    case CjeSOBKind::CalcChannel8:
+    case CjeSOBKind::CalcChannel9:
         return new CvModelChannel();
-    case 10:
+    case CjeSOBKind::Variable:
         return new CvModelVariable();
-    case 14:
+    case CjeSOBKind::Constant:
         return new CvModelConstant();
-    case 15:
+    case CjeSOBKind::Formula:
         return new CvModelFormula();
-    case 16:
-    case 17:
+    case CjeSOBKind::RangeMean:
+    case CjeSOBKind::RangeTotal:
         return new CvModelRange();
-    case 18:
+    case CjeSOBKind::ModelCaption:
         return new CvModelCaption();
-    case 20:
+    case CjeSOBKind::Group:
         return new CvModelGroup();
-    case 23:
+    case CjeSOBKind::Rule:
         return new CvModelRule();
     default:
         // Bars, graphs and actions get their boxes only from files; the other kinds none.

@@ -277,7 +277,7 @@ void CvModelVariable::Serialize(CxxArchive& ar) {
 }
 
 bool CvModelVariable::IsBound() const {
-    return m_object && m_object->GetKind() == 21;
+    return m_object && m_object->GetKind() == CjeSOBKind::SteppedVariable;
 }
 
 bool CvModelVariable::DefinitionInUse() const {
@@ -360,7 +360,7 @@ void CvModelVariable::EnumerateLinks(const CvModelLinkFn& report, CjeSOB* as) {
                 continue;
             if (IsChannel(other))
                 Report(report, as, other, ((theirs | mine) & 0x20) != 0, theirs != 0, mine != 0);
-            else if (other->GetKind() == 14 && mine)
+            else if (other->GetKind() == CjeSOBKind::Constant && mine)
                 Report(report, as, other, true, false, true);
         }
     }
@@ -491,7 +491,7 @@ void CvModelFormula::EnumerateLinks(const CvModelLinkFn& report, CjeSOB* as) {
             continue;
         if (IsChannel(other))
             Report(report, as, other, (flags & 0x20) != 0, false, true);
-        else if (other->GetKind() == 14)
+        else if (other->GetKind() == CjeSOBKind::Constant)
             Report(report, as, other, true, false, true);
     }
     if (target)
@@ -693,7 +693,7 @@ void CvModelRule::EnumerateLinks(const CvModelLinkFn& report, CjeSOB* as) {
         const int flags = RefersTo(m_object, other);
         if (IsChannel(other) && (flags || other == target))
             Report(report, as, other, false, other == target, flags != 0);
-        else if (other->GetKind() == 14 && flags)
+        else if (other->GetKind() == CjeSOBKind::Constant && flags)
             Report(report, as, other, true, false, true);
     }
 }
@@ -760,7 +760,7 @@ void CvModelAction::EnumerateLinks(const CvModelLinkFn& report, CjeSOB* as) {
             continue;
         if (IsChannel(other))
             Report(report, as, other, false, false, true);
-        else if (other->GetKind() == 14)
+        else if (other->GetKind() == CjeSOBKind::Constant)
             Report(report, as, other, true, false, true);
     }
 }

@@ -213,7 +213,7 @@ void CvModelVOB::SetSize(int width, int height) {
 
 SIZE CvModelVOB::GetDefaultSize(int resolution) {
     const int factor = resolution / 96;
-    const int width = m_object && m_object->GetKind() == 2 ? 32 : 64;
+    const int width = m_object && m_object->GetKind() == CjeSOBKind::ItemChannel ? 32 : 64;
     return SIZE{width * factor, 48 * factor};
 }
 

@@ -249,8 +249,8 @@ bool CdwTable::CellToCursorPosition(CjeCursorPosition& position, int column, int
             const CjeMinMaxReal& range = reference->GetScale().GetAscendingShown();
             at.y = at.rectStarted ? range.min : range.max;
         }
-    } else if (channel && reference && channel != axis &&
-               !(channel->GetKind() >= 2 && channel->GetKind() <= 4) && channel->m_shown) {
+    } else if (channel && reference && channel != axis && !IsItemOrTimeKind(channel->GetKind()) &&
+               channel->m_shown) {
         const double value = channel->GetValue(item);
         at.y =
             IsMissing(value)

@@ -32,7 +32,6 @@ constexpr UINT kScaleItem = 33604;
 constexpr UINT kGridItem = 33602;
 constexpr UINT kVerticalItem = 33630;
 constexpr UINT kHorizontalItem = 33629;
-constexpr int kChartTextKind = 11;
 
 CtChart::PointerSource g_chartPointerSource = nullptr;
 
@@ -47,59 +46,26 @@ bool SystemChartPointer(CtChart::PointerState& state) {
 // The modes in which a press shows the cursor at the point.
 bool ShowsOnPress(int mode) {
     switch (mode) {
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-    case 9:
-    case 10:
-    case 16:
-    case 32:
-    case 48:
-    case 64:
-    case 80:
-    case 128:
-    case 144:
-    case 256:
-    case 272:
-    case 512:
-    case 528:
-    case 1024:
-    case 1040:
-    case 2048:
-    case 2064:
-    case 4096:
-    case 4112:
+    case kToolCursor:
+    case kToolGradient:
+    case kToolXReading:
+    case kToolXYReading:
+    case kToolEnd:
+    case kToolVariable:
         return true;
     default:
-        return false;
+        return IsAnalysisToolMode(mode);
     }
 }
 
+// Every analysis tool but the readings and the difference starts its interval again.
 bool ResetsOnDoubleClick(int mode) {
-    switch (mode) {
-    case 16:
-    case 32:
-    case 48:
-    case 64:
-    case 80:
-    case 128:
-    case 144:
-    case 256:
-    case 272:
-    case 512:
-    case 528:
-    case 1040:
-    case 4096:
-    case 4112:
-        return true;
-    default:
-        return false;
-    }
+    return IsAnalysisToolMode(mode) && mode != kToolReadings && mode != kToolDifference &&
+           mode != kToolDifference2;
 }
 
 bool SelectsChannelOnRightPress(int mode) {
-    return ShowsOnPress(mode) && mode != 4 && mode != 5;
+    return ShowsOnPress(mode) && mode != kToolXReading && mode != kToolXYReading;
 }
 
 } // namespace
@@ -162,7 +128,7 @@ void CtChartBase::SetPointer(const CtChartPos* at) {
             id = towardsMax ? kChartPointerItemToMax : kChartPointerItemToMin;
         else
             id = towardsMax ? kChartPointerValueToMax : kChartPointerValueToMin;
-    } else if (mode != 0) {
+    } else if (mode != kToolOff) {
         id = kChartPointerBusy;
     }
     m_owner->SetPointerId(id);
@@ -259,7 +225,7 @@ bool CtChartAxis::OnMenuCommand(UINT id) {
     if (!channel)
         return id >= 57000 && id <= 57499 && m_owner->Menu().IsChannelCommand(id);
     m_menuOpen = false;
-    if (channel->GetKind() == kChartTextKind)
+    if (channel->GetKind() == CjeSOBKind::TextChannel)
         return true;
     if (CjeChart* chart = View()->GetChartPart())
         chart->SetFirstChannel(channel);
@@ -370,7 +336,8 @@ bool CtChartCursor::OnLButtonDblClk() {
     if (!InChart(at))
         return false;
     const int mode = cursor->toolMode;
-    if (mode == 1 || mode == 2 || mode == 4 || mode == 5 || mode == 9 || mode == 10 || mode == 1024) {
+    if (mode == kToolCursor || mode == kToolGradient || mode == kToolXReading || mode == kToolXYReading ||
+        mode == kToolEnd || mode == kToolVariable || mode == kToolReadings) {
         Show(at);
     } else if (mode == kToolZoom || mode == kToolZone) {
         Step(at);

@@ -21,7 +21,6 @@ namespace {
 constexpr UINT kFooterCommand = 33627;
 constexpr UINT kFirstMenuCommand = 57000;
 constexpr UINT kLastMenuCommand = 57499;
-constexpr int kTextChannelKind = 11;
 
 // The pointer shapes of the graph.
 constexpr UINT kPointerBusy = 21181;
@@ -35,10 +34,6 @@ constexpr UINT kPointerValueCaption = 20005;
 // A press turns into a drag only well beyond the toolkit's own distance: a cursor click
 // with a shaky hand must not start a zoom rectangle.
 constexpr int kDragFactor = 6;
-
-bool IsTimeKind(int kind) {
-    return kind == 3 || kind == 4;
-}
 
 } // namespace
 
@@ -272,7 +267,7 @@ bool CtGraphAxis::OnMenuCommand(UINT id) {
     if (!channel)
         return false;
     m_menuOpen = false;
-    if (channel->GetKind() == kTextChannelKind)
+    if (channel->GetKind() == CjeSOBKind::TextChannel)
         return true;
     CvGraphSource* source = View()->Source();
     CjeGraph* graph = source ? source->GetGraph() : nullptr;

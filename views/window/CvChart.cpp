@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int kTextKind = 11;
-
 bool IsEmptyChartRect(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
@@ -53,12 +51,28 @@ int ChartHimetric(int pixels, int perInch) {
 
 // The hints after which everything is laid out and drawn again.
 bool ResetsChart(CjeHint hint) {
-    const int h = static_cast<int>(hint);
-    if (h == 1 || h == 3 || (h >= 8 && h <= 23) || (h >= 27 && h <= 37) || h == 40 || (h >= 51 && h <= 62) ||
-        (h >= 71 && h <= 77) || h == 82 || h == 84 || h == 90 || h == 96 || h == 99 || h == 104 ||
-        (h >= 105 && h <= 112) || (h >= 116 && h <= 118) || (h >= 124 && h <= 126) || h == 130)
+    switch (hint) {
+    case CjeHint::NewDocument:
+    case CjeHint::PathChanged:
+    case CjeHint::LoggerStoppedMonitor:
+    case CjeHint::ModellerChanged:
+    case CjeHint::RowAdded:
+    case CjeHint::DeleteSelectionEnd:
+    case CjeHint::ZoomView:
+    case CjeHint::TextChannelChanged:
+    case CjeHint::CompactEnd:
+    case CjeHint::AxisChannelsSet:
         return true;
-    return IsRedrawHint(hint);
+    default:
+        break;
+    }
+    return IsHintBetween(hint, CjeHint::ClearedForInterface, CjeHint::ObjectShown) ||
+           IsHintBetween(hint, CjeHint::ModeChanged, CjeHint::LoggerStarted) ||
+           IsHintBetween(hint, CjeHint::CursorReset, CjeHint::ConstantDeleted) ||
+           IsHintBetween(hint, CjeHint::RuleChanged, CjeHint::GroupCreated) ||
+           IsHintBetween(hint, CjeHint::SimpleJoins, CjeHint::OptionsChanged) ||
+           IsHintBetween(hint, CjeHint::CaptionEdited, CjeHint::CursorTracking) ||
+           IsHintBetween(hint, CjeHint::ZoomReset, CjeHint::Reserved126) || IsRedrawHint(hint);
 }
 
 } // namespace
@@ -411,7 +425,7 @@ bool CvChart::AutoScale() {
     // The recording's first item, whether it came alone or the first tick brought more with
     // it (a model run may step several items at once): the chart must not depend on that.
     const bool firstItems = n == 1 || (m_unscaledLow == 0 && m_unscaledHigh == k);
-    if (firstItems && channel && channel->GetKind() != kTextKind) {
+    if (firstItems && channel && channel->GetKind() != CjeSOBKind::TextChannel) {
         const int p0 = drawing.PositionOf(0);
         const double e0 = p0 >= 0 ? p0 - 0.25 : -1;
         const double d0 = p0 >= 0 ? p0 + 1.0 : -1;
@@ -714,7 +728,7 @@ void CvChart::OnCaption() {
     CjeCursor* cursor = GetCursor();
     if (!sys || !cursor || !IsVertical() || !EnsureLayout())
         return;
-    auto* caption = dynamic_cast<CjeCaption*>(sys->CreateSOB(27));
+    auto* caption = dynamic_cast<CjeCaption*>(sys->CreateSOB(CjeSOBKind::ChartCaption));
     if (!caption)
         return;
     doc->UpdateAllViews(nullptr, CjeHint::CursorTracking, static_cast<CjeSOB*>(caption));

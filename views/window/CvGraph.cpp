@@ -426,7 +426,7 @@ void CvGraph::OnCaption() {
     CjeCursor* cursor = m_source->GetCursor();
     if (!sys || !cursor)
         return;
-    auto* caption = dynamic_cast<CjeCaption*>(sys->CreateSOB(19));
+    auto* caption = dynamic_cast<CjeCaption*>(sys->CreateSOB(CjeSOBKind::GraphCaption));
     if (!caption)
         return;
     if (CjeDocOwner* owner = doc->GetOwner())

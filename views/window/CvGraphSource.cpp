@@ -192,7 +192,7 @@ public:
     Caption(CvGraphSource* source, CjeCaption* caption) : m_source(source), m_caption(caption) {}
     CjeCaption* Engine() const { return m_caption; }
 
-    int GetKind() const override { return m_caption->GetKind(); }
+    CjeSOBKind GetKind() const override { return m_caption->GetKind(); }
     bool PlaceInPane(int paneCount, bool hasRightAxis, int paneIndex, CdwChannel* left, CdwChannel* right,
                      CdwChannel* x, CdwCaptionPlace& place) const override {
         if (!m_caption->IsShownInPane(paneCount == 1, hasRightAxis, paneIndex, Unwrap(left), Unwrap(right),

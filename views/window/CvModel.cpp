@@ -57,10 +57,10 @@ void CvModel::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 
 void CvModel::UpdateView(CView* pSender, LPARAM lHint, CObject* pHint) {
     const CjeHintNote note = CjeViewHint::NoteOf(lHint, pHint);
-    const int hint = static_cast<int>(note.hint);
+    const CjeHint hint = note.hint;
     CvModelData* data = GetModelData();
     switch (hint) {
-    case 0:
+    case CjeHint::None:
         m_backColour = 0x02FFFFFF;
         SetScrollSizes(MM_TEXT, SIZE{0, 0});
         UpdateScrollSizesForced();
@@ -72,39 +72,39 @@ void CvModel::UpdateView(CView* pSender, LPARAM lHint, CObject* pHint) {
         m_tooltip.SetUp(this);
         FeedToolBar();
         return;
-    case 5:
+    case CjeHint::Reserved5:
         SaveArea();
         return;
-    case 37:
+    case CjeHint::LoggerStarted:
         InvalidateList(nullptr, false);
         if (data)
             data->DeselectAll();
         CvModelTool::MakeCurrent(CvModelTool::kRun);
         InvalidateAll();
         return;
-    case 39:
+    case CjeHint::LoggerStopped:
         return;
-    case 40:
+    case CjeHint::LoggerStoppedMonitor:
         CloseValueSetter();
         CvModelTool::MakeCurrent(CvModelTool::kSelect);
         InvalidateAll();
         return;
-    case 63:
+    case CjeHint::GroupEdited:
         if (m_hWnd)
             Invalidate(FALSE);
         UpdateScrollSizesForced();
         return;
-    case 86:
+    case CjeHint::OpenModelObject:
         if (data)
             OnBoxChanged(data->CheckVOB(data->VOBOf(note.Object())));
         return;
-    case 112:
-    case 123:
+    case CjeHint::OptionsChanged:
+    case CjeHint::ModelDataFlag:
         Refresh();
         InvalidateAll();
         FeedToolBar();
         return;
-    case 119:
+    case CjeHint::ModelData2:
         CloseValueSetter();
         if (IsZoomToFit())
             ZoomToFit();
@@ -113,48 +113,52 @@ void CvModel::UpdateView(CView* pSender, LPARAM lHint, CObject* pHint) {
         InvalidateAll();
         FeedToolBar();
         return;
-    case 120:
+    case CjeHint::Reserved120:
         CloseValueSetter();
         ZoomToFit();
         return;
-    case 129:
+    case CjeHint::ViewActivated:
         if (const CjeViewActivation* a = note.Activation(); a && a->view == this)
             OnActivateView(a->activate, a->activated, a->deactivated);
         return;
-    case 42:
-    case 43:
-    case 57:
-    case 85:
-    case 100:
-    case 103:
-    case 104:
-    case 105:
-    case 106:
-    case 107:
-    case 110:
-    case 111:
-    case 116:
-    case 117:
-    case 118:
-    case 130:
+    case CjeHint::CursorEmptied:
+    case CjeHint::CursorMonitorSet:
+    case CjeHint::AxisChannelChanged:
+    case CjeHint::TableCompacted:
+    case CjeHint::RangeSet:
+    case CjeHint::CompactBegin:
+    case CjeHint::CompactEnd:
+    case CjeHint::SimpleJoins:
+    case CjeHint::SmoothJoins:
+    case CjeHint::FitApplied:
+    case CjeHint::ChartParameters:
+    case CjeHint::ChartPosition:
+    case CjeHint::CaptionEdited:
+    case CjeHint::Reserved117:
+    case CjeHint::CursorTracking:
+    case CjeHint::AxisChannelsSet:
         InvalidateAll();
         return;
     default:
         break;
     }
-    if ((hint >= 46 && hint <= 55) || (hint >= 94 && hint <= 97)) {
+    if (IsHintBetween(hint, CjeHint::CursorShown, CjeHint::ZoomSet) ||
+        IsHintBetween(hint, CjeHint::TableEdit1, CjeHint::TableEdit3)) {
         InvalidateAll();
         return;
     }
     // New objects: their boxes appear where the part placed them.
-    if (hint >= 74 && hint <= 78) {
+    if (IsHintBetween(hint, CjeHint::ChannelCreated, CjeHint::RuleCreated)) {
         UpdateScrollSizesForced();
         if (m_hWnd)
             Invalidate(FALSE);
         return;
     }
-    if (hint > 0 && hint != 26 && hint != 27 && hint != 28 && hint != 81 && !(hint >= 86 && hint <= 92) &&
-        IsRedrawHint(note.hint)) {
+    // The base view answers the mode, the printer and the boxes' own hints.
+    const bool baseHandles = hint == CjeHint::ModeChanging || hint == CjeHint::ModeChanged ||
+                             hint == CjeHint::Modified || hint == CjeHint::PrinterDC ||
+                             IsHintBetween(hint, CjeHint::OpenModelObject, CjeHint::ModelWindow1);
+    if (hint != CjeHint::None && !baseHandles && IsRedrawHint(hint)) {
         InvalidateAll();
         return;
     }
@@ -266,7 +270,7 @@ void CvModel::OnCaptionCommand() {
     CjeDoc* doc = GetEngineDoc();
     if (!doc || !doc->GetSys() || IsLoggerRunning())
         return;
-    auto* caption = dynamic_cast<CjeCaption*>(doc->GetSys()->CreateSOB(18));
+    auto* caption = dynamic_cast<CjeCaption*>(doc->GetSys()->CreateSOB(CjeSOBKind::ModelCaption));
     if (!caption)
         return;
     doc->UpdateAllViews(this, CjeHint::CursorTracking, caption);

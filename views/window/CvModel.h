@@ -168,7 +168,7 @@ protected:
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
     void OnSize(UINT nType, int cx, int cy) override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void Broadcast(int hint, CjeSOB* object = nullptr);
+    void Broadcast(CjeHint hint, CjeSOB* object = nullptr);
     void PaintInto(CDC* dc, const RECT& clipLogical);
     int DpiX() const;
     int DpiY() const;
@@ -195,7 +195,7 @@ public:
     void InvalidateLine(CvModelVOB* box, CvModelVOB* other);
     // Creates an object of the kind (10, 14, 15, 20, 23; 3 the time variable), selects its
     // box alone and lets the drag-create tool place it. Nothing while the logger runs.
-    void CreateObject(int kind);
+    void CreateObject(CjeSOBKind kind);
     // Hint 89, the selection deleted, hint 90.
     void DeleteSelection();
 

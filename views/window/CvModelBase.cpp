@@ -157,25 +157,25 @@ void CvModelBase::EndLineBatch() {
 }
 
 void CvModelBase::OnCreateCommand(UINT id) {
-    int kind = 0;
+    CjeSOBKind kind = CjeSOBKind::None;
     switch (id) {
     case 35051:
-        kind = 10;
+        kind = CjeSOBKind::Variable;
         break;
     case 35052:
-        kind = 14;
+        kind = CjeSOBKind::Constant;
         break;
     case 35053:
-        kind = 3;
+        kind = CjeSOBKind::TimeChannel;
         break;
     case 35054:
-        kind = 20;
+        kind = CjeSOBKind::Group;
         break;
     case 35055:
-        kind = 23;
+        kind = CjeSOBKind::Rule;
         break;
     case 35261:
-        kind = 15;
+        kind = CjeSOBKind::Formula;
         break;
     default:
         return;
@@ -187,7 +187,7 @@ void CvModelBase::OnUpdateCreate(CCmdUI* pCmdUI) {
     pCmdUI->Enable(GetModelData() && !IsLoggerRunning());
 }
 
-void CvModelBase::CreateObject(int kind) {
+void CvModelBase::CreateObject(CjeSOBKind kind) {
     CjeDoc* doc = GetEngineDoc();
     CvModelData* data = GetModelData();
     if (!doc || !data || !doc->GetSys())
@@ -202,7 +202,7 @@ void CvModelBase::CreateObject(int kind) {
         ~Creating() { flag = false; }
     } creating(m_creating);
     CjeSOB* object = nullptr;
-    if (kind == 3) {
+    if (kind == CjeSOBKind::TimeChannel) {
         doc->ShowTimeChannel();
         object = doc->GetSys()->GetTimeChannel();
         if (object)
@@ -210,8 +210,12 @@ void CvModelBase::CreateObject(int kind) {
     } else {
         object = doc->GetSys()->CreateSOB(kind);
         if (object) {
-            const int hint = kind == 10 ? 74 : kind == 14 ? 76 : kind == 15 ? 75 : kind == 20 ? 77 : 78;
-            doc->UpdateAllViews(nullptr, static_cast<CjeHint>(hint), object);
+            const CjeHint hint = kind == CjeSOBKind::Variable   ? CjeHint::ChannelCreated
+                                 : kind == CjeSOBKind::Constant ? CjeHint::ConstantCreated
+                                 : kind == CjeSOBKind::Formula  ? CjeHint::FormulaCreated
+                                 : kind == CjeSOBKind::Group    ? CjeHint::GroupCreated
+                                                                : CjeHint::RuleCreated;
+            doc->UpdateAllViews(nullptr, hint, object);
         }
     }
     if (!object)

@@ -46,10 +46,9 @@ BOOL CvModelRoot::PreCreateWindow(CREATESTRUCT& cs) {
     return CScrollView::PreCreateWindow(cs);
 }
 
-void CvModelRoot::Broadcast(int hint, CjeSOB* object) {
+void CvModelRoot::Broadcast(CjeHint hint, CjeSOB* object) {
     if (CjeDoc* doc = GetEngineDoc())
-        doc->UpdateAllViews(this, static_cast<CjeHint>(hint),
-                            object ? CjeHintPayload(object) : CjeHintPayload());
+        doc->UpdateAllViews(this, hint, object ? CjeHintPayload(object) : CjeHintPayload());
 }
 
 int CvModelRoot::DpiX() const {
@@ -481,7 +480,7 @@ void CvModelRoot::OnDraw(CDC* pDC) {
     if (app && app->SelectPalette(pDC, previous)) {
         // Every view repaints after the palette change; drawing now would loop.
         app->RestorePalette(pDC, previous);
-        Broadcast(static_cast<int>(CjeHint::ViewDisplay));
+        Broadcast(CjeHint::ViewDisplay);
         return;
     }
     CDC memory;
@@ -560,35 +559,35 @@ void CvModelRoot::DrawContent(CDC* dc, bool border) {
 void CvModelRoot::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
     const CjeHintNote note = CjeViewHint::NoteOf(lHint, pHint);
     CvModelData* data = GetModelData();
-    switch (static_cast<int>(note.hint)) {
-    case 26:
+    switch (note.hint) {
+    case CjeHint::ModeChanging:
         InvalidateList(nullptr, false);
         if (data)
             data->DeselectAll();
         return;
-    case 28:
+    case CjeHint::Modified:
         InvalidateList(nullptr, false);
         if (data)
             data->DeselectAll();
         [[fallthrough]];
-    case 27:
+    case CjeHint::ModeChanged:
         SelectTool();
         Refresh();
         if (m_hWnd)
             Invalidate(FALSE);
         return;
-    case 81:
+    case CjeHint::PrinterDC:
         if (const CjePrinterDC* printer = note.Printer())
             SetupPages(printer->dc);
         UpdateScrollSizes();
         return;
-    case 86:
+    case CjeHint::OpenModelObject:
         if (data)
             if (CvModelVOB* box = data->CheckVOB(data->VOBOf(note.Object())))
                 InvalidateBoxAndLines(box, false);
         UpdateScrollSizes();
         return;
-    case 87:
+    case CjeHint::RepaintModelBox:
         if (data)
             if (CvModelVOB* box = data->VOBOf(note.Object())) {
                 bool drawn = false;
@@ -601,7 +600,7 @@ void CvModelRoot::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
                     InvalidateBoxAndLines(box, false);
             }
         return;
-    case 88: {
+    case CjeHint::ScrollToModelBox: {
         CvModelVOB* box = data ? data->VOBOf(note.Object()) : nullptr;
         for (int pass = 0; pass < 2; ++pass) {
             UpdateScrollSizesForced();
@@ -610,18 +609,18 @@ void CvModelRoot::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
         }
         return;
     }
-    case 89:
+    case CjeHint::DeleteSelectionBegin:
         // The boxes about to go: the selection, repainted without losing it yet.
         InvalidateList(nullptr, false);
         return;
-    case 90:
+    case CjeHint::DeleteSelectionEnd:
         InvalidateMarked(true);
         UpdateScrollSizesForced();
         return;
-    case 91:
+    case CjeHint::ModelData:
         InvalidateList(nullptr, false);
         return;
-    case 92:
+    case CjeHint::ModelWindow1:
         if (pSender != this && note.sender != this && m_hWnd)
             Invalidate(FALSE);
         UpdateScrollSizesForced();

@@ -468,7 +468,7 @@ void CvModelToolRun::OnMove(CvModelRoot* view, UINT keys, POINT point) {
 
 // ---- drag-create -------------------------------------------------------------------------------
 
-void CvModelToolDragCreate::Begin(CvModelRoot* view, CjeSOB* object, int kind) {
+void CvModelToolDragCreate::Begin(CvModelRoot* view, CjeSOB* object, CjeSOBKind kind) {
     m_objectKind = kind;
     CvModelData* data = view ? view->GetModelData() : nullptr;
     if (!data) {

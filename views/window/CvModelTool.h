@@ -5,6 +5,7 @@
 // view's input, and the default tool to return to.
 #pragma once
 
+#include "engine/document/objects/CjeSOBKind.h"
 #include "platform/base/WinDef.h"
 #include "platform/base/WinUser.h"
 
@@ -116,11 +117,11 @@ class CvModelToolDragCreate : public CvModelTool {
 public:
     CvModelToolDragCreate() : CvModelTool(kDragCreate) {}
     // Takes over right after the view made the object: its box follows the pointer.
-    void Begin(CvModelRoot* view, CjeSOB* object, int kind);
+    void Begin(CvModelRoot* view, CjeSOB* object, CjeSOBKind kind);
     void OnMove(CvModelRoot* view, UINT keys, POINT point) override;
     void OnLeftUp(CvModelRoot* view, UINT keys, POINT point) override;
-    int GetObjectKind() const { return m_objectKind; }
+    CjeSOBKind GetObjectKind() const { return m_objectKind; }
 
 private:
-    int m_objectKind = 0;
+    CjeSOBKind m_objectKind = CjeSOBKind::None;
 };

@@ -107,7 +107,7 @@ void CvModelTT::TipLines(CjeSOB* object, CxxTString& first, CxxTString& second) 
     second.clear();
     if (!object)
         return;
-    if (dynamic_cast<CjeChannel*>(object) || object->GetKind() == 14) {
+    if (dynamic_cast<CjeChannel*>(object) || object->GetKind() == CjeSOBKind::Constant) {
         first = ValueLine(object);
         if (CjeDefinition* definition = DefinitionInUse(object)) {
             if (CvModelTipShowsFormula(object)) {

@@ -90,8 +90,8 @@ int CjeChannel::GetReadVersion() {
     return g_readVersion;
 }
 
-bool CjeChannel::AcceptsKind(int kind) const {
-    return (kind >= 2 && kind <= 13) || kind == 16 || kind == 17 || kind == 21 || kind == 22;
+bool CjeChannel::AcceptsKind(CjeSOBKind kind) const {
+    return IsColumnKind(kind);
 }
 
 // --- archive ---
@@ -657,16 +657,33 @@ void CjeChannel::StepItem(int item) {
 
 // --- list order ---
 
-int CjeChannel::DisplayGroup(int kind) {
-    if (kind == 2)
+int CjeChannel::DisplayGroup(CjeSOBKind kind) {
+    switch (kind) {
+    case CjeSOBKind::ItemChannel:
         return 0;
-    if (kind == 3 || kind == 4)
+    case CjeSOBKind::TimeChannel:
+    case CjeSOBKind::OldTimeChannel:
         return 1;
-    if (kind == 5 || kind == 12 || kind == 13)
+    case CjeSOBKind::AnalogChannel:
+    case CjeSOBKind::TimingResult:
+    case CjeSOBKind::TimingTime:
         return 2;
-    if ((kind >= 6 && kind <= 11) || kind == 16 || kind == 17 || (kind >= 20 && kind <= 23))
+    case CjeSOBKind::CalcChannel:
+    case CjeSOBKind::CalcChannel7:
+    case CjeSOBKind::CalcChannel8:
+    case CjeSOBKind::CalcChannel9:
+    case CjeSOBKind::Variable:
+    case CjeSOBKind::TextChannel:
+    case CjeSOBKind::RangeMean:
+    case CjeSOBKind::RangeTotal:
+    case CjeSOBKind::Group:
+    case CjeSOBKind::SteppedVariable:
+    case CjeSOBKind::FormulaVariable:
+    case CjeSOBKind::Rule:
         return 3;
-    return 4;
+    default:
+        return 4;
+    }
 }
 
 int CjeChannel::CompareOrder(CjeChannel* other) {

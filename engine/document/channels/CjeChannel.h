@@ -126,7 +126,7 @@ public:
     void ResetOrder() override;
     bool UsesMedia(CaaMedia* media) override;
     void DropMedia(CaaMedia* media) override;
-    bool AcceptsKind(int kind) const override;
+    bool AcceptsKind(CjeSOBKind kind) const override;
     // The first line (the channel's own fit on its grid) is computed again when drawn; the
     // join lines are prepared against the graph's two x channels.
     void PrepareJoinLines(CjeChannel* xChannel1, CjeChannel* xChannel2, bool smooth) override;
@@ -424,7 +424,7 @@ public:
     bool IsLiveValid() const { return m_monitor.reading.textValid; }
 
     // The display group of a kind code (lower groups come first).
-    static int DisplayGroup(int kind);
+    static int DisplayGroup(CjeSOBKind kind);
 
     bool m_shown = true;
     bool m_displayed = true;

@@ -48,7 +48,7 @@ void CjeClearLoggedValue(CjeChannelReal& channel, int item) {
 }
 
 CjeChannelAnalog::CjeChannelAnalog() {
-    m_kind = 5;
+    m_kind = CjeSOBKind::AnalogChannel;
 }
 
 CjeChannelAnalog::~CjeChannelAnalog() = default;

@@ -30,7 +30,7 @@ public:
     CxxTString& CopySymbol(CxxTString& text) override;
     int GetBitmapId() override;
     const CxxTString& GetFourthText() override { return m_comment; }
-    bool AcceptsKind(int kind) const override { return kind == 5; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return kind == CjeSOBKind::AnalogChannel; }
     int GetInputIndex() const override { return m_input; }
 
     void BeginSensing(int item) override;

@@ -3,7 +3,7 @@
 #include "core/CxxArchive.h"
 
 CjeChannelCalc::CjeChannelCalc() {
-    m_kind = 6;
+    m_kind = CjeSOBKind::CalcChannel;
 }
 
 CjeChannelCalc::~CjeChannelCalc() = default;

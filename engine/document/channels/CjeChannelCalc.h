@@ -14,7 +14,7 @@ public:
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
 
-    bool AcceptsKind(int kind) const override { return kind >= 6 && kind <= 9; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return IsCalcKind(kind); }
     bool UsesObject(CjeSOB* object) override;
     void DropReference(CjeSOB* object) override;
     // Made from other channels, which hold the readings if there are any.

@@ -140,7 +140,7 @@ double CjeChannel::RoundValue(double value, int direction, int decimals, bool sc
 }
 
 bool CjeChannel::CanStepDecimals() {
-    return m_kind != 11 && m_kind != 2;
+    return m_kind != CjeSOBKind::TextChannel && m_kind != CjeSOBKind::ItemChannel;
 }
 
 bool CjeChannel::StepDecimals(bool up) {

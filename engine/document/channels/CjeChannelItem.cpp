@@ -40,7 +40,7 @@ bool CjeCheckAxisRange(const CjeMinMaxReal& range, unsigned messageId) {
 }
 
 CjeChannelItem::CjeChannelItem() {
-    m_kind = 2;
+    m_kind = CjeSOBKind::ItemChannel;
 }
 
 CjeChannelItem::~CjeChannelItem() = default;

@@ -21,7 +21,7 @@ public:
     bool UsesObject(CjeSOB* object) override;
     void DropReference(CjeSOB* object) override;
     void InitNew() override;
-    bool AcceptsKind(int kind) const override { return kind == 2; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return kind == CjeSOBKind::ItemChannel; }
 
     bool CanRecalculateBlock() override;
     bool PrepareRecalculateBlock(int first, int end) override;

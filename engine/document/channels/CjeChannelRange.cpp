@@ -28,7 +28,7 @@ CjeChannel* FirstFlaggedChannel(CjeDoc* doc) {
 } // namespace
 
 CjeChannelRange::CjeChannelRange() {
-    m_kind = 16;
+    m_kind = CjeSOBKind::RangeMean;
 }
 
 CjeChannelRange::~CjeChannelRange() = default;

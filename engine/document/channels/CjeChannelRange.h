@@ -34,7 +34,7 @@ public:
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
 
-    bool AcceptsKind(int kind) const override { return kind == 16 || kind == 17; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return IsRangeKind(kind); }
     int References(CjeSOB* target, int mode, int& flags) override;
     void MarkReferences() override;
     void UnmarkReferences() override;
@@ -82,7 +82,7 @@ public:
     bool m_circular = false;
 
 private:
-    bool IsTotal() const { return m_kind == 17; }
+    bool IsTotal() const { return m_kind == CjeSOBKind::RangeTotal; }
     // The value the run events step to at an item.
     double StepValueAt(int item);
 

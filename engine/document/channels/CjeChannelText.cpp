@@ -7,7 +7,7 @@
 #include <algorithm>
 
 CjeChannelText::CjeChannelText() {
-    m_kind = 11;
+    m_kind = CjeSOBKind::TextChannel;
 }
 
 CjeChannelText::~CjeChannelText() = default;

@@ -14,7 +14,7 @@ public:
     static CxxDynamic& Creator();
 
     bool CanEditInPlace() override { return true; }
-    bool AcceptsKind(int kind) const override { return kind == 11; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return kind == CjeSOBKind::TextChannel; }
     void PrepareItem(int item) override;
     void StepItem(int item) override;
 

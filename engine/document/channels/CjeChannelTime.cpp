@@ -101,7 +101,7 @@ private:
 } // namespace
 
 CjeChannelTime::CjeChannelTime() {
-    m_kind = 3;
+    m_kind = CjeSOBKind::TimeChannel;
 }
 
 CjeChannelTime::~CjeChannelTime() = default;

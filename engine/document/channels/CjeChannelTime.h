@@ -23,7 +23,7 @@ public:
     // The channel stays; only its part in the model (the time variable) goes.
     void Remove() override;
     void InitNew() override;
-    bool AcceptsKind(int kind) const override { return kind == 3 || kind == 4; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return IsTimeKind(kind); }
 
     void PrepareItem(int item) override;
     void RecalculateItem(int item) override;

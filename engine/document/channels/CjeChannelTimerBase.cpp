@@ -29,7 +29,7 @@ int CjeChannelTimerBase::Figures() const {
 }
 
 CjeChannelTimerBase::CjeChannelTimerBase() {
-    m_kind = 12;
+    m_kind = CjeSOBKind::TimingResult;
     m_wordsFigures = true;
 }
 
@@ -191,7 +191,7 @@ void CjeChannelTimerBase::UpdateFromTimer(int resultKind) {
 // --- the timing time channel ---
 
 CjeChannelTimerTime::CjeChannelTimerTime() {
-    m_kind = 13;
+    m_kind = CjeSOBKind::TimingTime;
 }
 
 CjeChannelTimerTime::~CjeChannelTimerTime() = default;

@@ -25,7 +25,7 @@ public:
 
     bool CanRemove() override { return false; }
     int GetBitmapId() override;
-    bool AcceptsKind(int kind) const override { return kind == 12; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return kind == CjeSOBKind::TimingResult; }
 
     void RecomputeAll(int count) override;
     void RecalculateItem(int item) override;
@@ -70,7 +70,7 @@ public:
     static CxxDynamic& Creator();
 
     int GetBitmapId() override;
-    bool AcceptsKind(int kind) const override { return kind == 13; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return kind == CjeSOBKind::TimingTime; }
     void SetFromTimer(int resultKind) override;
     void UpdateFromTimer(int resultKind) override;
 

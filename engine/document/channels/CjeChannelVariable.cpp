@@ -13,7 +13,7 @@
 #include <cmath>
 
 CjeChannelVariable::CjeChannelVariable() {
-    m_kind = 10;
+    m_kind = CjeSOBKind::Variable;
 }
 
 CjeChannelVariable::~CjeChannelVariable() = default;
@@ -69,7 +69,7 @@ void CjeChannelVariable::Serialize(CxxArchive& ar) {
     if (version >= 5)
         ar.Exchange(m_wizardOption, m_spareByte, m_spareValue);
     if (version <= 3)
-        m_kind = m_definition ? 22 : 10;
+        m_kind = m_definition ? CjeSOBKind::FormulaVariable : CjeSOBKind::Variable;
     m_transient = false;
 }
 
@@ -94,13 +94,13 @@ void CjeChannelVariable::SetDefinition(CjeSOB* formula) {
 
 void CjeChannelVariable::AttachDefinition(CjeSOB* formula) {
     SetDefinitionObject(formula);
-    m_kind = formula ? 22 : 10;
+    m_kind = formula ? CjeSOBKind::FormulaVariable : CjeSOBKind::Variable;
     if (formula)
         formula->SetDoc(m_doc);
 }
 
 bool CjeChannelVariable::StepsAsRecalculated() {
-    if (m_kind == 21 && !HasEvalTokens())
+    if (m_kind == CjeSOBKind::SteppedVariable && !HasEvalTokens())
         return true;
     // A free variable's value is the user's, live while the run goes on.
     return HasEvalTokens() && m_formula->StepsAsRecalculated();
@@ -164,7 +164,7 @@ bool CjeChannelVariable::RemoveWithHint() {
 bool CjeChannelVariable::EditDefinition() {
     CjeVariableEditRequest request;
     request.channel = this;
-    request.kind = 22;
+    request.kind = CjeSOBKind::FormulaVariable;
     request.option = true;
     request.page = m_doc ? m_doc->m_variableWizardPage : 0;
     if (!m_doc || !m_doc->Dialogs().VariableEditor(request))
@@ -178,12 +178,12 @@ bool CjeChannelVariable::EditDefinition() {
 }
 
 bool CjeChannelVariable::EditInWizard(bool forceOff, bool forceOn) {
-    const int kindBefore = m_kind;
+    const CjeSOBKind kindBefore = m_kind;
     CjeVariableEditRequest request;
     request.channel = this;
     request.kind = kindBefore;
     request.page = m_doc ? m_doc->m_variableWizardPage : 0;
-    request.option = kindBefore == 22 && m_doc && m_doc->m_variableWizardOption;
+    request.option = kindBefore == CjeSOBKind::FormulaVariable && m_doc && m_doc->m_variableWizardOption;
     if (forceOff)
         request.option = false;
     else if (forceOn)
@@ -195,17 +195,17 @@ bool CjeChannelVariable::EditInWizard(bool forceOff, bool forceOn) {
         return false;
     }
     if (m_doc) {
-        if (kindBefore == 22 || request.option)
+        if (kindBefore == CjeSOBKind::FormulaVariable || request.option)
             m_doc->m_variableWizardOption = request.option;
         m_doc->m_variableWizardPage = request.page;
-        if (kindBefore != 21 && m_kind == 21)
+        if (kindBefore != CjeSOBKind::SteppedVariable && m_kind == CjeSOBKind::SteppedVariable)
             m_doc->GetGraph().UseSteppedVariableAsX(this);
     }
     return true;
 }
 
 bool CjeChannelVariable::EditAt(int) {
-    if (m_kind == 21)
+    if (m_kind == CjeSOBKind::SteppedVariable)
         EditInWizard(false, false);
     else if (HasEvalTokens())
         EditDefinition();
@@ -308,7 +308,7 @@ void CjeChannelVariable::PrepareItem(int item) {
 }
 
 void CjeChannelVariable::RestoreMonitorValues() {
-    if (HasEvalTokens() || m_kind == 21) {
+    if (HasEvalTokens() || m_kind == CjeSOBKind::SteppedVariable) {
         CjeChannelReal::RestoreMonitorValues();
         return;
     }
@@ -333,7 +333,7 @@ double CjeChannelVariable::FreeValue(int item, bool guarded) {
 double CjeChannelVariable::ValueAt(int item, bool guarded) {
     if (HasEvalTokens())
         return Evaluate(item);
-    if (m_kind == 21)
+    if (m_kind == CjeSOBKind::SteppedVariable)
         return SteppedValue(item);
     return FreeValue(item, guarded);
 }
@@ -397,7 +397,7 @@ double* CjeChannelVariable::SteppedColumn(int first, int end) {
 }
 
 void CjeChannelVariable::BeginModel(int item) {
-    if (!(m_kind == 10 && m_usesStoredValues))
+    if (!(m_kind == CjeSOBKind::Variable && m_usesStoredValues))
         EraseFrom(item);
     CjeChannelReal::BeginRun(item);
 }
@@ -414,7 +414,7 @@ void CjeChannelVariable::ReplayItem(int item) {
     if (HasEvalTokens()) {
         x = Evaluate(item);
         SetLiveValue(x);
-    } else if (m_kind == 21) {
+    } else if (m_kind == CjeSOBKind::SteppedVariable) {
         x = SteppedValue(item);
     } else if (GetLiveFlag()) {
         x = GetLiveValue();
@@ -434,7 +434,7 @@ void CjeChannelVariable::ReplayItem(int item) {
 int CjeChannelVariable::GetItemsState() {
     if (m_itemCount <= 0)
         return 0;
-    return HasEvalTokens() || m_kind == 21 ? 2 : 1;
+    return HasEvalTokens() || m_kind == CjeSOBKind::SteppedVariable ? 2 : 1;
 }
 
 void CjeChannelVariable::ForgetStoredValuesWhenEmpty() {

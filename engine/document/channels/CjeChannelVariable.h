@@ -1,6 +1,6 @@
-// The model variable: a channel whose value at each model step is the user's (kind 10),
-// initial value plus step times item (kind 21), or given by a defining formula, directly or
-// as the change per step (kind 22). The initial value and the step are the span's origin
+// The model variable: a channel whose value at each model step is the user's (Variable),
+// initial value plus step times item (SteppedVariable), or given by a defining formula,
+// directly or as the change per step (FormulaVariable). The initial value and the step are the span's origin
 // and step.
 #pragma once
 
@@ -60,14 +60,14 @@ public:
 // read.
 
 // What the channel editor is given and gives back. It edits any channel; a model variable
-// (kinds 10, 21, 22) also has its formula, sentence, links and texts for rules.
+// (free, stepped or formula variable) also has its formula, sentence, links and texts for rules.
 struct CjeVariableEditRequest {
     CjeChannel* channel = nullptr;
     // In: the kind to edit as; out, after OK: the kind the channel now has.
-    int kind = 10;
+    CjeSOBKind kind = CjeSOBKind::Variable;
     // In and out: the tab page shown first and last (0 links, 1 description, 2 formula).
     int page = 0;
-    // In: start on the formula pages (only for kind 22); out: whether they were showing.
+    // In: start on the formula pages (only for a formula variable); out: whether they were showing.
     bool option = false;
     // Out: the user chose to delete the channel (the caller deletes it).
     bool deleteVariable = false;
@@ -87,7 +87,7 @@ public:
     static CxxDynamic& Creator();
     void SetDoc(CjeDoc* doc) override;
 
-    bool AcceptsKind(int kind) const override { return kind == 10 || kind == 21 || kind == 22; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return IsVariableKind(kind); }
     int References(CjeSOB* target, int mode, int& flags) override;
     void MarkReferences() override;
     void UnmarkReferences() override;
@@ -98,9 +98,9 @@ public:
     bool IsVariable() override { return true; }
     void Delete() override;
     bool CanEditInPlace() override { return CanSetValue(); }
-    bool HasEditor() override { return HasEvalTokens() || m_kind == 21; }
-    bool CanStepModel() override { return m_kind == 21; }
-    bool CanSetValue() override { return !HasEvalTokens() && m_kind != 21; }
+    bool HasEditor() override { return HasEvalTokens() || m_kind == CjeSOBKind::SteppedVariable; }
+    bool CanStepModel() override { return m_kind == CjeSOBKind::SteppedVariable; }
+    bool CanSetValue() override { return !HasEvalTokens() && m_kind != CjeSOBKind::SteppedVariable; }
     bool CanSetValueGuarded() override { return CanSetValue(); }
     void CollectReferences(CjeSOBList& list, int mode) override;
     CxxTString& DependsUponText(CxxTString& text, CjeSOBNamer* namer, bool useName) override;

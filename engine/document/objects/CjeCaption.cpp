@@ -145,7 +145,7 @@ void CjeCaption::ConvertTimeUnit(int from, int to) {
 
 bool CjeCaption::IsShownInPane(bool singleLayout, bool secondAxis, int paneNumber, CjeChannel* paneY,
                                CjeChannel* paneY2, CjeChannel* paneX) const {
-    if (m_kind != 19)
+    if (m_kind != CjeSOBKind::GraphCaption)
         return false;
     CjeChannel* x = m_xChannel;
     CjeChannel* y = m_yChannel;

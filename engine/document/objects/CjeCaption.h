@@ -23,7 +23,7 @@ public:
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
 
-    bool AcceptsKind(int kind) const override { return kind == 18 || kind == 19 || kind == 27; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return IsCaptionKind(kind); }
     bool UsesObject(CjeSOB* object) override;
     // Losing a channel turns that axis's coordinates into fractions and pulls a box that
     // would lie off the window back onto it.

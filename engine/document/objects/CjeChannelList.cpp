@@ -784,8 +784,7 @@ bool CjeChannelList::HoldsReadings() {
 
 bool CjeChannelList::AnyUsesRateOfChange() {
     for (CjeChannel* c : Channels(*this)) {
-        const int kind = c->GetKind();
-        if (kind != 10 && kind != 21 && kind != 22)
+        if (!IsVariableKind(c->GetKind()))
             continue;
         auto* variable = dynamic_cast<CjeChannelVariable*>(c);
         auto* formula = variable ? dynamic_cast<CjeDefinition*>(variable->GetDefinition()) : nullptr;

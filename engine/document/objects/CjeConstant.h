@@ -13,7 +13,7 @@ public:
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
 
-    bool AcceptsKind(int kind) const override { return kind == 14; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return kind == CjeSOBKind::Constant; }
     const CxxTString& GetName() override { return m_name; }
     const CxxTString& GetUnits() override { return m_units; }
     const CxxTString& GetSymbol() override { return m_symbol; }

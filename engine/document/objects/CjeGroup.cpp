@@ -11,15 +11,15 @@
 
 namespace {
 
-bool IsGroupableKind(int kind) {
+bool IsGroupableKind(CjeSOBKind kind) {
     switch (kind) {
-    case 10:
-    case 14:
-    case 15:
-    case 21:
-    case 22:
-    case 23:
-    case 26:
+    case CjeSOBKind::Variable:
+    case CjeSOBKind::Constant:
+    case CjeSOBKind::Formula:
+    case CjeSOBKind::SteppedVariable:
+    case CjeSOBKind::FormulaVariable:
+    case CjeSOBKind::Rule:
+    case CjeSOBKind::Action:
         return true;
     default:
         return false;
@@ -29,7 +29,7 @@ bool IsGroupableKind(int kind) {
 } // namespace
 
 CjeGroup::CjeGroup() {
-    m_kind = 20;
+    m_kind = CjeSOBKind::Group;
 }
 
 CjeGroup::~CjeGroup() = default;
@@ -115,7 +115,7 @@ bool CjeGroup::OpenEditor() {
 // --- bars and graphs ---
 
 CjeMBar::CjeMBar() {
-    m_kind = 25;
+    m_kind = CjeSOBKind::ModelBar;
 }
 
 CjeMBar::~CjeMBar() = default;
@@ -155,7 +155,7 @@ void CjeMBar::DropMedia(CaaMedia* media) {
 }
 
 CjeMGraph::CjeMGraph() {
-    m_kind = 24;
+    m_kind = CjeSOBKind::ModelGraph;
 }
 
 CjeMGraph::~CjeMGraph() = default;

@@ -24,7 +24,7 @@ public:
     void DropReference(CjeSOB* object) override;
     CxxTString& GetValueLabel(CxxTString& text) override;
     void InitNew() override;
-    bool AcceptsKind(int kind) const override { return kind == 20; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return kind == CjeSOBKind::Group; }
     bool IsOpenGroup() const override { return m_open; }
 
     bool AddMember(CjeSOB* object);
@@ -59,7 +59,7 @@ public:
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
 
-    bool AcceptsKind(int kind) const override { return kind == 25; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return kind == CjeSOBKind::ModelBar; }
     bool UsesObject(CjeSOB* object) override;
     void DropReference(CjeSOB* object) override;
     bool UsesMedia(CaaMedia* media) override;
@@ -76,5 +76,5 @@ public:
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
 
-    bool AcceptsKind(int kind) const override { return kind == 24; }
+    bool AcceptsKind(CjeSOBKind kind) const override { return kind == CjeSOBKind::ModelGraph; }
 };

@@ -60,7 +60,7 @@ void CjeSOB::SetVisual(std::unique_ptr<CjeVisualObject> visual) {
 void CjeSOB::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
-        ar.WriteInt32(m_kind);
+        ar.WriteInt32(StoredSOBKind(m_kind));
         CjeExchangeDocReference(ar, m_doc, m_doc);
         ArchiveWriteObjectPtr(ar, m_visual.get());
         ar.WriteBool(m_spare);
@@ -70,10 +70,10 @@ void CjeSOB::Serialize(CxxArchive& ar) {
         ar.WriteBool(m_automatic);
         return;
     }
-    std::int32_t kind = ar.ReadInt32();
-    // The first layout used kind 20 for the captions that later became kind 27.
-    if (version == 1 && kind == 20)
-        kind = 27;
+    CjeSOBKind kind = SOBKindFromStored(ar.ReadInt32());
+    // The first layout stored the captions that are now chart captions as groups.
+    if (version == 1 && kind == CjeSOBKind::Group)
+        kind = CjeSOBKind::ChartCaption;
     if (!AcceptsKind(kind))
         ar.Fail(CxxArchive::kErrorFormat);
     m_kind = kind;
@@ -99,9 +99,9 @@ void CjeSOB::SerializeLegacy(CxxArchive& ar, int) {
         ar.SerializeClass(Creator());
 }
 
-bool CjeSOB::AcceptsKind(int kind) const {
+bool CjeSOB::AcceptsKind(CjeSOBKind kind) const {
     // The base class is made for no kind the system part files.
-    return kind == 0;
+    return kind == CjeSOBKind::None;
 }
 
 bool CjeSOB::IsOpenGroup() const {

@@ -7,6 +7,7 @@
 
 #include "core/CxxTString.h"
 #include "core/CxxSentinel.h"
+#include "engine/document/objects/CjeSOBKind.h"
 
 #include <cstdint>
 #include <memory>
@@ -164,7 +165,7 @@ public:
     virtual void SenseBlock(int first, int end, const CjeReadingsBlock& readings);
     // Whether a kind code read from a file fits the class; a kind its class cannot be
     // would file the object into another kind's lists.
-    virtual bool AcceptsKind(int kind) const;
+    virtual bool AcceptsKind(CjeSOBKind kind) const;
     // A group's open flag; objects that are no group count as open.
     virtual bool IsOpenGroup() const;
     // The object a rule acts on; null for every other object and for rules without one.
@@ -228,8 +229,8 @@ public:
     static int LiveCount();
     static CxxDynamic& Creator();
 
-    int GetKind() const { return m_kind; }
-    void SetKind(int kind) { m_kind = kind; }
+    CjeSOBKind GetKind() const { return m_kind; }
+    void SetKind(CjeSOBKind kind) { m_kind = kind; }
     CjeDoc* GetDoc() const { return m_doc; }
     // How the user wants labels composed (the profile's "Label"): the document's, or the
     // profile's default for an object of no document.
@@ -238,9 +239,9 @@ public:
     void SetGroup(CjeSOB* group) { m_group = group; }
     CjeVisualObject* GetVisual() const { return m_visual.get(); }
     void SetVisual(std::unique_ptr<CjeVisualObject> visual);
-    bool IsItemOrTimeChannel() const { return m_kind >= 2 && m_kind <= 4; }
-    bool IsTimeChannel() const { return m_kind == 3 || m_kind == 4; }
-    bool IsItemChannel() const { return m_kind == 2; }
+    bool IsItemOrTimeChannel() const { return IsItemOrTimeKind(m_kind); }
+    bool IsTimeChannel() const { return IsTimeKind(m_kind); }
+    bool IsItemChannel() const { return m_kind == CjeSOBKind::ItemChannel; }
 
     // The state bytes, public as the lists and the system part set them.
     bool m_spare = true;
@@ -254,7 +255,7 @@ protected:
     // The shared empty text of the base's text operations.
     static const CxxTString& EmptyText();
 
-    std::int32_t m_kind = 0;
+    CjeSOBKind m_kind = CjeSOBKind::None;
     CjeDoc* m_doc = nullptr;
     std::unique_ptr<CjeVisualObject> m_visual;
     CjeSOB* m_group = nullptr;

@@ -7,30 +7,36 @@
 
 namespace {
 
-bool HasClass(int kind) {
-    return kind >= 2 && kind <= 27 && kind != 21 && kind != 22;
+bool HasClass(CjeSOBKind kind) {
+    return kind >= CjeSOBKind::ItemChannel && kind <= CjeSOBKind::ChartCaption &&
+           kind != CjeSOBKind::SteppedVariable && kind != CjeSOBKind::FormulaVariable;
 }
 
-std::array<CjeSOBCreator, 28>& Table() {
-    static std::array<CjeSOBCreator, 28> table;
+// The table is indexed by the stored number of a kind.
+constexpr std::size_t Slot(CjeSOBKind kind) {
+    return static_cast<std::size_t>(StoredSOBKind(kind));
+}
+
+std::array<CjeSOBCreator, Slot(CjeSOBKind::ChartCaption) + 1>& Table() {
+    static std::array<CjeSOBCreator, Slot(CjeSOBKind::ChartCaption) + 1> table;
     return table;
 }
 
 } // namespace
 
-bool CjeRegisterSOBKind(int kind, CjeSOBCreator creator, CjeSOBCreator* previous) {
+bool CjeRegisterSOBKind(CjeSOBKind kind, CjeSOBCreator creator, CjeSOBCreator* previous) {
     if (!HasClass(kind))
         return false;
     if (previous)
-        *previous = Table()[static_cast<std::size_t>(kind)];
-    Table()[static_cast<std::size_t>(kind)] = std::move(creator);
+        *previous = Table()[Slot(kind)];
+    Table()[Slot(kind)] = std::move(creator);
     return true;
 }
 
-std::unique_ptr<CjeSOB> CjeMakeSOB(int kind) {
+std::unique_ptr<CjeSOB> CjeMakeSOB(CjeSOBKind kind) {
     if (!HasClass(kind))
         return nullptr;
-    const CjeSOBCreator& creator = Table()[static_cast<std::size_t>(kind)];
+    const CjeSOBCreator& creator = Table()[Slot(kind)];
     if (!creator)
         return nullptr;
     try {

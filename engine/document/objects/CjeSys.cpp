@@ -29,25 +29,13 @@ constexpr std::array<std::uint32_t, 8> kColours = {
     PaletteRgb(230, 50, 0),   PaletteRgb(66, 121, 217), PaletteRgb(66, 159, 81), PaletteRgb(207, 111, 199),
     PaletteRgb(167, 111, 61), PaletteRgb(28, 154, 149), PaletteRgb(0, 190, 109), PaletteRgb(240, 164, 0)};
 
-bool IsVariableKind(int kind) {
-    return kind == 10 || kind == 21 || kind == 22;
+bool IsNumericKind(CjeSOBKind kind) {
+    return IsColumnKind(kind) && kind != CjeSOBKind::TextChannel;
 }
 
-bool IsCaptionKind(int kind) {
-    return kind == 18 || kind == 19 || kind == 27;
-}
-
-// Kinds the columns list holds: every channel, text channels included.
-bool IsColumnKind(int kind) {
-    return (kind >= 2 && kind <= 13) || kind == 16 || kind == 17 || kind == 21 || kind == 22;
-}
-
-bool IsNumericKind(int kind) {
-    return IsColumnKind(kind) && kind != 11;
-}
-
-bool IsValueKind(int kind) {
-    return IsNumericKind(kind) && kind >= 5;
+// Numeric channels other than the item and time channels.
+bool IsValueKind(CjeSOBKind kind) {
+    return IsNumericKind(kind) && !IsItemOrTimeKind(kind);
 }
 
 // The texts every duplicate takes from its source.
@@ -104,24 +92,29 @@ void CjeSys::SetDoc(CjeDoc* doc) {
         list->SetDoc(doc);
 }
 
-bool CjeSys::IsChannelKind(int kind) {
+bool CjeSys::IsChannelKind(CjeSOBKind kind) {
     switch (kind) {
-    case 0:
-    case 1:
-    case 14:
-    case 15:
-    case 18:
-    case 19:
-    case 20:
+    case CjeSOBKind::None:
+    case CjeSOBKind::Constant:
+    case CjeSOBKind::Formula:
+    case CjeSOBKind::ModelCaption:
+    case CjeSOBKind::GraphCaption:
+    case CjeSOBKind::Group:
+    case CjeSOBKind::Rule:
+    case CjeSOBKind::ModelGraph:
+    case CjeSOBKind::ModelBar:
+    case CjeSOBKind::Action:
+    case CjeSOBKind::ChartCaption:
         return false;
     default:
-        return kind < 23 || kind > 27;
+        // Kind 1 was never a channel either.
+        return StoredSOBKind(kind) != 1;
     }
 }
 
 // --- factory and filing ---
 
-std::unique_ptr<CjeSOB> CjeSys::MakeSOB(int kind) {
+std::unique_ptr<CjeSOB> CjeSys::MakeSOB(CjeSOBKind kind) {
     std::unique_ptr<CjeSOB> object = CjeMakeSOB(kind);
     if (!object)
         return nullptr;
@@ -138,16 +131,16 @@ std::unique_ptr<CjeSOB> CjeSys::MakeSOB(int kind) {
     return object;
 }
 
-CjeSOB* CjeSys::CreateSOB(int kind) {
+CjeSOB* CjeSys::CreateSOB(CjeSOBKind kind) {
     return AddSOB(MakeSOB(kind));
 }
 
 CjeChannel* CjeSys::CreateItemChannel() {
-    return static_cast<CjeChannel*>(CreateSOB(2));
+    return static_cast<CjeChannel*>(CreateSOB(CjeSOBKind::ItemChannel));
 }
 
 CjeChannel* CjeSys::CreateTimeChannel() {
-    return static_cast<CjeChannel*>(CreateSOB(3));
+    return static_cast<CjeChannel*>(CreateSOB(CjeSOBKind::TimeChannel));
 }
 
 CjeSOB* CjeSys::AddSOB(std::unique_ptr<CjeSOB> owned) {
@@ -171,7 +164,7 @@ void CjeSys::FileSOB(CjeSOB* object, bool refile) {
 }
 
 void CjeSys::FileByKind(CjeSOB* object, bool refile) {
-    const int kind = object->GetKind();
+    const CjeSOBKind kind = object->GetKind();
     auto* channel = dynamic_cast<CjeChannel*>(object);
     if (channel && IsColumnKind(kind)) {
         m_columns.AddUnique(channel);
@@ -183,31 +176,31 @@ void CjeSys::FileByKind(CjeSOB* object, bool refile) {
             m_values.AddUnique(channel);
         if (IsVariableKind(kind))
             m_variables.AddUnique(channel);
-        if (kind == 2)
+        if (kind == CjeSOBKind::ItemChannel)
             m_itemChannel = channel;
         if (IsTimeKind(kind))
             m_timeChannel = channel;
-        if (!refile && kind == 5)
+        if (!refile && kind == CjeSOBKind::AnalogChannel)
             m_analog.AddUnique(channel);
-        if (!refile && (kind == 12 || kind == 13))
+        if (!refile && IsTimingKind(kind))
             m_timing.AddUnique(channel);
         return;
     }
     switch (kind) {
-    case 14:
+    case CjeSOBKind::Constant:
         m_constants.AddUnique(object);
         break;
-    case 15:
+    case CjeSOBKind::Formula:
         m_formulae.AddUnique(object);
         break;
-    case 20:
+    case CjeSOBKind::Group:
         m_groups.AddUnique(object);
         break;
-    case 23:
+    case CjeSOBKind::Rule:
         m_rules.AddUnique(object);
         m_evaluation.AddUnique(object);
         break;
-    case 26:
+    case CjeSOBKind::Action:
         m_actions.AddUnique(object);
         m_evaluation.AddUnique(object);
         break;
@@ -303,10 +296,10 @@ void CjeSys::Refile() {
     std::vector<CjeSOB*> objects(m_all.begin(), m_all.end());
     // Formulae answer from what they refer to, so they come last.
     for (CjeSOB* object : objects)
-        if (object->GetKind() != 15)
+        if (object->GetKind() != CjeSOBKind::Formula)
             object->RefreshActive();
     for (CjeSOB* object : objects)
-        if (object->GetKind() == 15)
+        if (object->GetKind() == CjeSOBKind::Formula)
             object->RefreshActive();
     for (CjeSOB* object : objects) {
         if (object->m_inUse)
@@ -338,8 +331,8 @@ void CjeSys::RebuildEvalLists() {
     m_order.RemoveAll();
     m_evaluation.RemoveAll();
     for (CjeSOB* channel : m_numeric) {
-        const int kind = channel->GetKind();
-        if (IsVariableKind(kind) || kind == 16 || kind == 17)
+        const CjeSOBKind kind = channel->GetKind();
+        if (IsVariableKind(kind) || IsRangeKind(kind))
             m_order.Append(channel);
         else
             m_evaluation.Append(channel);
@@ -436,7 +429,7 @@ bool CjeSys::SetTimeUnit(int unit) {
     const int previous = m_timeChannel->GetTimeUnit();
     m_timeChannel->ApplyTimeUnit(unit);
     for (CjeSOB* object : m_all)
-        if (object->GetKind() == 19)
+        if (object->GetKind() == CjeSOBKind::GraphCaption)
             object->ConvertTimeUnit(previous, unit);
     return true;
 }
@@ -569,7 +562,7 @@ CjeSOB* CjeSys::DuplicateAsConstant(CjeSOB* source) {
         return nullptr;
     CjeSOB* copy = nullptr;
     try {
-        copy = CreateSOB(14);
+        copy = CreateSOB(CjeSOBKind::Constant);
         if (!copy)
             return nullptr;
         CopyTexts(*source, *copy);
@@ -586,7 +579,7 @@ CjeSOB* CjeSys::DuplicateAsConstant(CjeSOB* source) {
 
 CjeChannel* CjeSys::DuplicateAsRange(CjeChannel* source, CjeChannel* data) {
     // Only a range channel has the marks and the time base a range copy is made of.
-    if (!source || (source->GetKind() != 16 && source->GetKind() != 17))
+    if (!source || !IsRangeKind(source->GetKind()))
         return nullptr;
     CjeChannel* copy = nullptr;
     try {
@@ -613,7 +606,7 @@ CjeChannel* CjeSys::DuplicateAsText(CjeChannel* source) {
         return nullptr;
     CjeChannel* copy = nullptr;
     try {
-        copy = static_cast<CjeChannel*>(CreateSOB(11));
+        copy = static_cast<CjeChannel*>(CreateSOB(CjeSOBKind::TextChannel));
         if (!copy)
             return nullptr;
         CopyTexts(*source, *copy);
@@ -636,7 +629,7 @@ CjeChannel* CjeSys::DuplicateAsVariable(CjeChannel* source, bool copyName, bool 
         return nullptr;
     CjeChannel* copy = nullptr;
     try {
-        copy = static_cast<CjeChannel*>(CreateSOB(10));
+        copy = static_cast<CjeChannel*>(CreateSOB(CjeSOBKind::Variable));
         if (!copy)
             return nullptr;
         if (copyName) {

@@ -5,6 +5,7 @@
 
 #include "core/CxxTString.h"
 #include "engine/document/objects/CjeChannelList.h"
+#include "engine/document/objects/CjeSOBKind.h"
 #include "engine/document/parts/CjeDocRoot.h"
 #include "engine/document/objects/CjeSOBList.h"
 
@@ -32,15 +33,14 @@ public:
     void LoadTrailer(CxxArchive& ar, int kind) override;
     static CxxDynamic& Creator();
 
-    static bool IsChannelKind(int kind);
-    static bool IsTimeKind(int kind) { return kind == 3 || kind == 4; }
+    static bool IsChannelKind(CjeSOBKind kind);
 
     // --- factory and filing ---
     // A new object of the kind, set up for this document and filed: the master list owns it.
     // Null for a kind without a class.
-    CjeSOB* CreateSOB(int kind);
+    CjeSOB* CreateSOB(CjeSOBKind kind);
     // The same object, filed nowhere: the caller owns it until AddSOB files it.
-    std::unique_ptr<CjeSOB> MakeSOB(int kind);
+    std::unique_ptr<CjeSOB> MakeSOB(CjeSOBKind kind);
     CjeChannel* CreateItemChannel();
     CjeChannel* CreateTimeChannel();
     // Files an object new to the system: the master list takes it; the object, or null.

@@ -93,7 +93,7 @@ CjeSOB* CjeSysNamer::FindConstant(const CxxTString& text, int sort) {
         return nullptr;
     if (m_codes) {
         CjeSOB* object = FromPlaceholder(text);
-        return object && object->GetKind() == 14 ? object : nullptr;
+        return object && object->GetKind() == CjeSOBKind::Constant ? object : nullptr;
     }
     for (CjeSOB* object : m_sys->GetConstants())
         if (TextOf(object, sort) == text)

@@ -186,7 +186,7 @@ bool CjeDialog::CanSmooth() const {
     return CanTrial();
 }
 
-CjeChannel* CjeDialog::NewColumn(int kind) {
+CjeChannel* CjeDialog::NewColumn(CjeSOBKind kind) {
     if (!m_doc || !m_doc->GetSys())
         return nullptr;
     CjeSys& sys = *m_doc->GetSys();
@@ -195,16 +195,16 @@ CjeChannel* CjeDialog::NewColumn(int kind) {
     request.sys = &sys;
     request.kind = kind;
     switch (kind) {
-    case 11:
+    case CjeSOBKind::TextChannel:
         request.name = messages.GetText(IDS_DEFAULT_TEXT_NAME);
         break;
-    case 15:
+    case CjeSOBKind::Formula:
         request.name = messages.GetText(IDS_DEFAULT_FORMULA_NAME);
         break;
-    case 16:
+    case CjeSOBKind::RangeMean:
         request.name = messages.GetText(IDS_DEFAULT_AVERAGES_NAME);
         break;
-    case 17:
+    case CjeSOBKind::RangeTotal:
         request.name = messages.GetText(IDS_DEFAULT_TOTALS_NAME);
         break;
     default:
@@ -215,10 +215,12 @@ CjeChannel* CjeDialog::NewColumn(int kind) {
     sys.GetAll().MakeUniqueName(request.name);
     if (!m_doc->Dialogs().NewChannel(request))
         return nullptr;
-    const int kind2 = request.kind;
+    const CjeSOBKind kind2 = request.kind;
     CjeChannel* channel = nullptr;
-    if (kind2 == 15 || kind2 == 10 || kind2 == 11 || kind2 == 16 || kind2 == 17)
-        channel = dynamic_cast<CjeChannel*>(sys.CreateSOB(kind2 == 15 ? 10 : kind2));
+    if (kind2 == CjeSOBKind::Formula || kind2 == CjeSOBKind::Variable || kind2 == CjeSOBKind::TextChannel ||
+        kind2 == CjeSOBKind::RangeMean || kind2 == CjeSOBKind::RangeTotal)
+        channel = dynamic_cast<CjeChannel*>(
+            sys.CreateSOB(kind2 == CjeSOBKind::Formula ? CjeSOBKind::Variable : kind2));
     if (!channel) {
         CjeGlobal::ReportOutOfMemory();
         return nullptr;
@@ -233,7 +235,7 @@ CjeChannel* CjeDialog::NewColumn(int kind) {
     span.step = request.spanStep;
     channel->SetSpan(span, true);
     m_doc->UpdateAllViews(nullptr, CjeHint::ChannelCreated, channel);
-    if (kind2 == 15) {
+    if (kind2 == CjeSOBKind::Formula) {
         auto* variable = dynamic_cast<CjeChannelVariable*>(channel);
         if (!variable || !variable->EditDefinition()) {
             // A formula column the editor never took up would be an empty variable.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
+#include "engine/document/objects/CjeSOBKind.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/channels/CjeFunction.h"
 
@@ -40,7 +41,7 @@ public:
 // What the "New column" dialog offers and the user may change.
 struct CjeNewChannelRequest {
     CjeSys* sys = nullptr;
-    int kind = 10;
+    CjeSOBKind kind = CjeSOBKind::Variable;
     CxxTString name;
     CxxTString symbol;
     CxxTString units;
@@ -80,9 +81,9 @@ public:
     // nothing in the program marks channels for them, one the Graph shows on a Y axis.
     static bool IsFitCandidate(const CjeGraphPart* graph, const CjeSOB* object);
 
-    CjeChannel* NewColumn(int kind);
-    CjeChannel* NewDataColumn() { return NewColumn(10); }
-    CjeChannel* NewFormula() { return NewColumn(15); }
+    CjeChannel* NewColumn(CjeSOBKind kind);
+    CjeChannel* NewDataColumn() { return NewColumn(CjeSOBKind::Variable); }
+    CjeChannel* NewFormula() { return NewColumn(CjeSOBKind::Formula); }
     void EditFormula();
 
     bool m_flag = false;

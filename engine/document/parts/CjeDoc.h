@@ -5,6 +5,7 @@
 // an update hint.
 #pragma once
 
+#include "engine/document/objects/CjeSOBKind.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 
@@ -117,7 +118,7 @@ public:
     void NewConstant();
     void NewGroup();
     void NewRule();
-    CjeChannel* AddColumn(int kind);
+    CjeChannel* AddColumn(CjeSOBKind kind);
     void DeleteAllData();
     void DeleteLastItemAny();
     void DeleteLastItemRunning();

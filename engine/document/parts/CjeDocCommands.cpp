@@ -43,36 +43,37 @@ bool CjeDoc::IsLoggerRunning() const {
 // --- new objects ---
 
 void CjeDoc::NewVariable() {
-    if (m_sys->CreateSOB(10))
+    if (m_sys->CreateSOB(CjeSOBKind::Variable))
         UpdateAllViews(nullptr, CjeHint::ChannelCreated, nullptr);
 }
 
 void CjeDoc::NewFormula() {
-    if (m_sys->CreateSOB(15))
+    if (m_sys->CreateSOB(CjeSOBKind::Formula))
         UpdateAllViews(nullptr, CjeHint::FormulaCreated, nullptr);
 }
 
 void CjeDoc::NewConstant() {
-    if (m_sys->CreateSOB(14))
+    if (m_sys->CreateSOB(CjeSOBKind::Constant))
         UpdateAllViews(nullptr, CjeHint::ConstantCreated, nullptr);
 }
 
 void CjeDoc::NewGroup() {
-    if (m_sys->CreateSOB(20))
+    if (m_sys->CreateSOB(CjeSOBKind::Group))
         UpdateAllViews(nullptr, CjeHint::GroupCreated, nullptr);
 }
 
 void CjeDoc::NewRule() {
-    if (m_sys->CreateSOB(23))
+    if (m_sys->CreateSOB(CjeSOBKind::Rule))
         UpdateAllViews(nullptr, CjeHint::RuleCreated, nullptr);
 }
 
-CjeChannel* CjeDoc::AddColumn(int kind) {
-    if (kind != 10 && kind != 11)
+CjeChannel* CjeDoc::AddColumn(CjeSOBKind kind) {
+    if (kind != CjeSOBKind::Variable && kind != CjeSOBKind::TextChannel)
         return nullptr;
     CxxMsg& messages = CxxMessages();
     CxxTString symbol;
-    CxxTString name = messages.GetText(kind == 11 ? IDS_DEFAULT_TEXT_NAME : IDS_NEW_CHANNEL_NAME);
+    CxxTString name =
+        messages.GetText(kind == CjeSOBKind::TextChannel ? IDS_DEFAULT_TEXT_NAME : IDS_NEW_CHANNEL_NAME);
     CjeSOBList& all = m_sys->GetAll();
     all.PickFreeSymbol(symbol, messages.GetText(IDS_CHANNEL_SYMBOLS));
     all.MakeUniqueName(name);
@@ -229,7 +230,7 @@ bool CjeDoc::ShiftTimeOrigin(double origin, int unit) {
     const CjeSOBList& all = m_sys->GetAll();
     const CxxTString symbol = NumberedText(time->GetSymbol(), &CjeSOBList::FindBySymbol, all);
     const CxxTString name = NumberedText(time->GetName(), &CjeSOBList::FindByName, all);
-    auto* shifted = dynamic_cast<CjeChannel*>(m_sys->CreateSOB(10));
+    auto* shifted = dynamic_cast<CjeChannel*>(m_sys->CreateSOB(CjeSOBKind::Variable));
     if (!shifted) {
         CjeGlobal::ReportOutOfMemory();
         return false;
@@ -355,7 +356,7 @@ void CjeDoc::DrawNewVariable() {
         m_cursor->Clear();
         return;
     }
-    auto* variable = dynamic_cast<CjeChannel*>(m_sys->CreateSOB(10));
+    auto* variable = dynamic_cast<CjeChannel*>(m_sys->CreateSOB(CjeSOBKind::Variable));
     if (!variable) {
         CjeGlobal::ReportOutOfMemory();
         return;

@@ -96,8 +96,8 @@ const Command kCommands[] = {
          CjeDialog* dialog = Dialog(d);
          return dialog && dialog->CanSmooth();
      }},
-    {35229, 35229, [](CjeDoc& d, int) { d.AddColumn(11); }},
-    {35230, 35230, [](CjeDoc& d, int) { d.AddColumn(10); }},
+    {35229, 35229, [](CjeDoc& d, int) { d.AddColumn(CjeSOBKind::TextChannel); }},
+    {35230, 35230, [](CjeDoc& d, int) { d.AddColumn(CjeSOBKind::Variable); }},
     {33562, 33562, [](CjeDoc& d, int) { d.NewVariable(); }},
     {33563, 33563, [](CjeDoc& d, int) { d.NewFormula(); }},
     {33564, 33564, [](CjeDoc& d, int) { d.NewConstant(); }},

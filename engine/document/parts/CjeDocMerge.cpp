@@ -48,7 +48,7 @@ bool RunStep(Step&& step) {
 
 // A copy came back empty. The duplicators fold every failure into null; when the factory
 // can make the kind at all, what failed was the room for the copy.
-void NoteFailedCopy(int kind) {
+void NoteFailedCopy(CjeSOBKind kind) {
     if (CjeMakeSOB(kind)) {
         NoteCause(Cause::kMemory);
     } else {
@@ -56,14 +56,14 @@ void NoteFailedCopy(int kind) {
     }
 }
 
-bool IsVariableSourceKind(int kind) {
+bool IsVariableSourceKind(CjeSOBKind kind) {
     switch (kind) {
-    case 5:
-    case 10:
-    case 12:
-    case 13:
-    case 21:
-    case 22:
+    case CjeSOBKind::AnalogChannel:
+    case CjeSOBKind::Variable:
+    case CjeSOBKind::TimingResult:
+    case CjeSOBKind::TimingTime:
+    case CjeSOBKind::SteppedVariable:
+    case CjeSOBKind::FormulaVariable:
         return true;
     default:
         return false;
@@ -103,7 +103,7 @@ bool CjeDoc::MergeCopyObjects(CjeDoc* source, CjeSobSobMap& map) {
     bool ok = true;
     const CjeLoggerPart* logger = source->GetActiveLogger();
     for (CjeSOB* object : source->GetSys()->GetAll()) {
-        const int kind = object->GetKind();
+        const CjeSOBKind kind = object->GetKind();
         auto* channel = dynamic_cast<CjeChannel*>(object);
         // The source's logger says what it uses, as the in-use flag is meant to: a sensing
         // document's timing channels that hold nothing and that nothing refers to are not
@@ -116,21 +116,21 @@ bool CjeDoc::MergeCopyObjects(CjeDoc* source, CjeSobSobMap& map) {
             // A variable of the open document's own colour; the source's colour belonged
             // among the source's channels.
             target = sys.DuplicateAsVariable(channel, true, false, false);
-        } else if (kind == 11 && channel) {
+        } else if (kind == CjeSOBKind::TextChannel && channel) {
             target = sys.DuplicateAsText(channel);
-        } else if (kind == 14) {
+        } else if (kind == CjeSOBKind::Constant) {
             target = sys.DuplicateAsConstant(object);
-        } else if ((kind == 16 || kind == 17) && channel) {
+        } else if (IsRangeKind(kind) && channel) {
             auto* range = dynamic_cast<CjeChannelRange*>(channel);
             auto* data = dynamic_cast<CjeChannel*>(map.TargetOf(range ? range->GetSource() : nullptr));
             target = sys.DuplicateAsRange(channel, data);
-        } else if (kind == 15 || kind == 20 || kind == 23) {
+        } else if (kind == CjeSOBKind::Formula || kind == CjeSOBKind::Group || kind == CjeSOBKind::Rule) {
             // Completed by the later steps, once every object they refer to has its target.
             target = sys.CreateSOB(kind);
-        } else if (CjeSys::IsTimeKind(kind)) {
+        } else if (IsTimeKind(kind)) {
             target = sys.GetTimeChannel();
             makesObject = false;
-        } else if (kind == 2) {
+        } else if (kind == CjeSOBKind::ItemChannel) {
             target = sys.GetItemChannel();
             makesObject = false;
         } else {
@@ -139,7 +139,7 @@ bool CjeDoc::MergeCopyObjects(CjeDoc* source, CjeSobSobMap& map) {
         map[object] = target;
         if (!target && makesObject) {
             // The other objects are still tried, as they would be without the failure.
-            NoteFailedCopy(IsVariableSourceKind(kind) ? 10 : kind);
+            NoteFailedCopy(IsVariableSourceKind(kind) ? CjeSOBKind::Variable : kind);
             ok = false;
         }
     }
@@ -148,7 +148,7 @@ bool CjeDoc::MergeCopyObjects(CjeDoc* source, CjeSobSobMap& map) {
 
 bool CjeDoc::MergeRangeSources(CjeDoc* source, CjeSobSobMap& map) {
     for (CjeSOB* object : source->GetSys()->GetAll()) {
-        if (object->GetKind() != 16 && object->GetKind() != 17)
+        if (!IsRangeKind(object->GetKind()))
             continue;
         auto* from = dynamic_cast<CjeChannelRange*>(object);
         auto* to = dynamic_cast<CjeChannelRange*>(map.TargetOf(object));
@@ -160,7 +160,7 @@ bool CjeDoc::MergeRangeSources(CjeDoc* source, CjeSobSobMap& map) {
 
 bool CjeDoc::MergeFormulas(CjeDoc* source, CjeSobSobMap& map) {
     for (CjeSOB* object : source->GetSys()->GetAll()) {
-        CjeSOB* target = object->GetKind() == 15 ? map.TargetOf(object) : nullptr;
+        CjeSOB* target = object->GetKind() == CjeSOBKind::Formula ? map.TargetOf(object) : nullptr;
         if (target && !object->CompleteMergedCopy(*this, target, map))
             return false;
     }
@@ -169,7 +169,7 @@ bool CjeDoc::MergeFormulas(CjeDoc* source, CjeSobSobMap& map) {
 
 bool CjeDoc::MergeRules(CjeDoc* source, CjeSobSobMap& map) {
     for (CjeSOB* object : source->GetSys()->GetAll()) {
-        CjeSOB* target = object->GetKind() == 23 ? map.TargetOf(object) : nullptr;
+        CjeSOB* target = object->GetKind() == CjeSOBKind::Rule ? map.TargetOf(object) : nullptr;
         if (target && !object->CompleteMergedCopy(*this, target, map))
             return false;
     }
@@ -178,7 +178,7 @@ bool CjeDoc::MergeRules(CjeDoc* source, CjeSobSobMap& map) {
 
 bool CjeDoc::MergeGroups(CjeDoc* source, CjeSobSobMap& map) {
     for (CjeSOB* object : source->GetSys()->GetAll()) {
-        if (object->GetKind() != 20)
+        if (object->GetKind() != CjeSOBKind::Group)
             continue;
         auto* from = dynamic_cast<CjeGroup*>(object);
         auto* to = dynamic_cast<CjeGroup*>(map.TargetOf(object));

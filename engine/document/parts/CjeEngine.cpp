@@ -92,15 +92,16 @@ void RegisterEngineChannelKinds() {
     CjeChannelText::Creator();
     CjeChannelRange::Creator();
     CjeChannelCalc::Creator();
-    CjeRegisterSOBKind(2, [] { return new CjeChannelItem; });
-    // Kind 4 is an older time channel; new ones are made as kind 3.
-    CjeRegisterSOBKind(3, [] { return new CjeChannelTime; });
-    CjeRegisterSOBKind(4, [] {
+    CjeRegisterSOBKind(CjeSOBKind::ItemChannel, [] { return new CjeChannelItem; });
+    // Older documents hold time channels of their own kind; new ones are made as TimeChannel.
+    CjeRegisterSOBKind(CjeSOBKind::TimeChannel, [] { return new CjeChannelTime; });
+    CjeRegisterSOBKind(CjeSOBKind::OldTimeChannel, [] {
         auto* channel = new CjeChannelTime;
-        channel->SetKind(4);
+        channel->SetKind(CjeSOBKind::OldTimeChannel);
         return channel;
     });
-    for (int kind = 6; kind <= 9; ++kind)
+    for (CjeSOBKind kind : {CjeSOBKind::CalcChannel, CjeSOBKind::CalcChannel7, CjeSOBKind::CalcChannel8,
+                            CjeSOBKind::CalcChannel9})
         CjeRegisterSOBKind(kind, [kind] {
             auto* channel = new CjeChannelCalc;
             channel->SetKind(kind);
@@ -109,20 +110,20 @@ void RegisterEngineChannelKinds() {
     CjeChannelAnalog::Creator();
     CjeChannelTimerBase::Creator();
     CjeChannelTimerTime::Creator();
-    CjeRegisterSOBKind(5, [] { return new CjeChannelAnalog; });
-    CjeRegisterSOBKind(11, [] { return new CjeChannelText; });
-    CjeRegisterSOBKind(12, [] { return new CjeChannelTimerBase; });
-    CjeRegisterSOBKind(13, [] { return new CjeChannelTimerTime; });
-    // New variables (kind 10) are made once the language library has installed their rule
+    CjeRegisterSOBKind(CjeSOBKind::AnalogChannel, [] { return new CjeChannelAnalog; });
+    CjeRegisterSOBKind(CjeSOBKind::TextChannel, [] { return new CjeChannelText; });
+    CjeRegisterSOBKind(CjeSOBKind::TimingResult, [] { return new CjeChannelTimerBase; });
+    CjeRegisterSOBKind(CjeSOBKind::TimingTime, [] { return new CjeChannelTimerTime; });
+    // New variables are made once the language library has installed their rule
     // phrases; until then they can only be read.
     CjeChannelVariable::Creator();
     CjeGroup::Creator();
     CjeMBar::Creator();
     CjeMGraph::Creator();
-    CjeRegisterSOBKind(20, [] { return new CjeGroup; });
-    CjeRegisterSOBKind(24, [] { return new CjeMGraph; });
-    CjeRegisterSOBKind(25, [] { return new CjeMBar; });
-    for (int kind = 16; kind <= 17; ++kind)
+    CjeRegisterSOBKind(CjeSOBKind::Group, [] { return new CjeGroup; });
+    CjeRegisterSOBKind(CjeSOBKind::ModelGraph, [] { return new CjeMGraph; });
+    CjeRegisterSOBKind(CjeSOBKind::ModelBar, [] { return new CjeMBar; });
+    for (CjeSOBKind kind : {CjeSOBKind::RangeMean, CjeSOBKind::RangeTotal})
         CjeRegisterSOBKind(kind, [kind] {
             auto* channel = new CjeChannelRange;
             channel->SetKind(kind);
@@ -131,8 +132,8 @@ void RegisterEngineChannelKinds() {
     // Captions and constants.
     CjeCaption::Creator();
     CjeConstant::Creator();
-    CjeRegisterSOBKind(14, [] { return new CjeConstant; });
-    for (int kind : {18, 19, 27})
+    CjeRegisterSOBKind(CjeSOBKind::Constant, [] { return new CjeConstant; });
+    for (CjeSOBKind kind : {CjeSOBKind::ModelCaption, CjeSOBKind::GraphCaption, CjeSOBKind::ChartCaption})
         CjeRegisterSOBKind(kind, [kind] {
             auto* caption = new CjeCaption;
             caption->SetKind(kind);

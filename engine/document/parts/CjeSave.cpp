@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int kTextKind = 11;
 constexpr UINT kWindows1252 = 1252;
 
 // The text up to its first zero, as the text conversion takes it.
@@ -322,7 +321,7 @@ void CjeSave::PrepareTable(CxxSID& sid, std::vector<CjeChannel*>& exported, std:
         channel->GetExportName(column.m_name);
         channel->GetExportUnits(column.m_units);
         column.m_description.clear();
-        column.m_textColumn = channel->GetKind() == kTextKind;
+        column.m_textColumn = channel->GetKind() == CjeSOBKind::TextChannel;
         column.m_timeColumn = channel->IsTimeChannel();
         if (!column.m_textColumn) {
             channel->GetExportMaximum(column.m_maximum);

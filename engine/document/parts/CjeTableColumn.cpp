@@ -52,7 +52,7 @@ std::int32_t CjeTableColumn::GetReferencedColour() const {
 }
 
 bool CjeTableColumn::IsTextColumn() const {
-    return m_channel && m_channel->GetKind() == 11;
+    return m_channel && m_channel->GetKind() == CjeSOBKind::TextChannel;
 }
 
 // --- CjeTableColumns ----------------------------------------------------------------------

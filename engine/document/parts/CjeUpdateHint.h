@@ -21,7 +21,7 @@ enum class CjeHint : int {
     NewDocument = 1,
     DocumentLoaded = 2,
     PathChanged = 3,
-    // 4, 5, 20, 79, 80 and 126 are sent by nothing; the receivers' tables still name them
+    // 4, 5, 20, 79, 80, 117, 120 and 126 are sent by nothing; the receivers' tables still name them
     // among the codes they ignore or rebuild on, so they keep their places here.
     Reserved4 = 4,
     Reserved5 = 5,
@@ -131,8 +131,10 @@ enum class CjeHint : int {
     OptionsChanged = 112,
     NotesStoring = 114,
     CaptionEdited = 116,
+    Reserved117 = 117,
     CursorTracking = 118, // object: the caption being placed
     ModelData2 = 119,
+    Reserved120 = 120,
     ModelDataFlag = 123,
     ZoomReset = 124,
     NewVariableDrawn = 125,

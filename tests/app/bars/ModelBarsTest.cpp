@@ -492,7 +492,7 @@ TEST_F(ModelBars, TheZoomToFitButtonFlipsTheFitItsPictureAndTheView) {
     // A box far beyond the window, so that fitting must shrink the model.
     CjeDoc& engine = doc->GetEngineDoc();
     auto& data = static_cast<CvModelData&>(engine.GetModelData());
-    CjeSOB* object = engine.GetSys()->CreateSOB(10);
+    CjeSOB* object = engine.GetSys()->CreateSOB(CjeSOBKind::Variable);
     ASSERT_NE(object, nullptr);
     data.VOBOf(object)->SetRectNormalized(RECT{1500, 1200, 1600, 1300});
     idle();

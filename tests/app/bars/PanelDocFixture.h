@@ -74,7 +74,7 @@ protected:
 
     // A model variable named and marked by its index ("v0", symbol "A0").
     CjeChannel* AddChannel(const std::string& name = {}) {
-        auto* channel = static_cast<CjeChannel*>(doc->GetSys()->CreateSOB(10));
+        auto* channel = static_cast<CjeChannel*>(doc->GetSys()->CreateSOB(CjeSOBKind::Variable));
         const int n = static_cast<int>(channels.size());
         channel->SetName(Utf8ToUtf16(name.empty() ? "v" + std::to_string(n) : name));
         channel->SetSymbol(Utf8ToUtf16("A" + std::to_string(n)));

@@ -124,7 +124,7 @@ TEST(AnalysisSettingsDialog, WithoutATimeChannelTheTimeIsDisabledAndDefaultsRest
 }
 
 TEST_F(DialogDocument, TheAnalysisTimeIsTheItemsOnBothSidesTimesTheInterval) {
-    auto* time = dynamic_cast<CjeChannelTime*>(AddChannel(3, u"Time", u"s", 0, 10));
+    auto* time = dynamic_cast<CjeChannelTime*>(AddChannel(CjeSOBKind::TimeChannel, u"Time", u"s", 0, 10));
     ASSERT_NE(time, nullptr);
     // Half a second an item (five tenths).
     time->GetTimeBase().m_explicit = false;
@@ -157,12 +157,12 @@ namespace {
 class CaptionDialog : public DialogDocument {
 protected:
     CaptionDialog() {
-        x = AddChannel(5, u"Distance", u"m", 0, 10);
-        y = AddChannel(5, u"Speed", u"m/s", 0, 100);
-        hidden = AddChannel(5, u"Hidden", u"V", 0, 1);
+        x = AddChannel(CjeSOBKind::AnalogChannel, u"Distance", u"m", 0, 10);
+        y = AddChannel(CjeSOBKind::AnalogChannel, u"Speed", u"m/s", 0, 100);
+        hidden = AddChannel(CjeSOBKind::AnalogChannel, u"Hidden", u"V", 0, 1);
         hidden->m_displayed = false;
     }
-    CjeCaption* NewCaption(int kind) {
+    CjeCaption* NewCaption(CjeSOBKind kind) {
         captions.push_back(std::make_unique<CjeCaption>());
         CjeCaption* caption = captions.back().get();
         caption->SetKind(kind);
@@ -190,21 +190,21 @@ TEST_F(CaptionDialog, EachKindShowsItsOwnControls) {
                        IDC_CAPTION_FIX_X,      IDC_CAPTION_FIX_CHANNEL,      IDC_CAPTION_CHANNEL,
                        IDC_CAPTION_DELETE};
     const struct {
-        int kind;
+        CjeSOBKind kind;
         const char16_t* ok;
         std::vector<int> hidden;
     } cases[] = {
-        {19, u"Place", {IDC_CAPTION_DELETE_ALL}},
-        {27,
+        {CjeSOBKind::GraphCaption, u"Place", {IDC_CAPTION_DELETE_ALL}},
+        {CjeSOBKind::ChartCaption,
          u"Place",
          {IDC_CAPTION_DELETE_ALL_GRAPH, IDC_CAPTION_FIX_X, IDC_CAPTION_FIX_CHANNEL, IDC_CAPTION_CHANNEL}},
-        {18,
+        {CjeSOBKind::ModelCaption,
          u"OK",
          {IDC_CAPTION_DELETE_ALL_GRAPH, IDC_CAPTION_POINTER, IDC_CAPTION_FIX_X, IDC_CAPTION_FIX_CHANNEL,
           IDC_CAPTION_CHANNEL}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(StoredSOBKind(c.kind));
         CaptionEditRequest request = Request(NewCaption(c.kind));
         std::u16string ok;
         std::vector<int> hiddenIds;
@@ -230,7 +230,7 @@ TEST_F(CaptionDialog, EachKindShowsItsOwnControls) {
 }
 
 TEST_F(CaptionDialog, TheListOffersShownChannelsButTheXAndProposesTheLeftY) {
-    CaptionEditRequest request = Request(NewCaption(19));
+    CaptionEditRequest request = Request(NewCaption(CjeSOBKind::GraphCaption));
     std::vector<std::u16string> entries;
     int selected = -2;
     ModalScript script({
@@ -273,7 +273,7 @@ TEST_F(CaptionDialog, EveryEndButCancelAppliesTheEditsFirst) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
-        CjeCaption* caption = NewCaption(19);
+        CjeCaption* caption = NewCaption(CjeSOBKind::GraphCaption);
         CaptionEditRequest request = Request(caption);
         ModalScript script({
             Act([&](CDialog& d) {
@@ -291,7 +291,7 @@ TEST_F(CaptionDialog, EveryEndButCancelAppliesTheEditsFirst) {
 }
 
 TEST_F(CaptionDialog, FixingToAChannelKeepsTheCaptionWhereItIsDrawn) {
-    CjeCaption* caption = NewCaption(19);
+    CjeCaption* caption = NewCaption(CjeSOBKind::GraphCaption);
     caption->m_anchor = {0.25, 0.5};
     caption->m_box = {0.3, 0.75};
     CaptionEditRequest request = Request(caption);
@@ -336,9 +336,9 @@ bool HasOnlySubscriptO(std::u16string_view text) {
 class ToolWindows : public DialogDocument {
 protected:
     ToolWindows() : DialogDocument(GraphAndDialogParts()) {
-        x = AddChannel(5, u"Distance", u"m", 0, 10);
-        y = AddChannel(5, u"Speed", u"m/s", 0, 30);
-        z = AddChannel(5, u"Force", u"N", 0, 30);
+        x = AddChannel(CjeSOBKind::AnalogChannel, u"Distance", u"m", 0, 10);
+        y = AddChannel(CjeSOBKind::AnalogChannel, u"Speed", u"m/s", 0, 30);
+        z = AddChannel(CjeSOBKind::AnalogChannel, u"Force", u"N", 0, 30);
         // y = 2x + 1 and z = 3x over x = 1..9.
         EXPECT_TRUE(doc.SetItemCount(9));
         if (CjeChannel* items = sys().GetItemChannel())
@@ -388,9 +388,9 @@ struct NewVariables {
     CjeSOBCreator previous;
     NewVariables() {
         CjeRegisterSOBKind(
-            10, [] { return new CjeChannelVariable; }, &previous);
+            CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &previous);
     }
-    ~NewVariables() { CjeRegisterSOBKind(10, previous); }
+    ~NewVariables() { CjeRegisterSOBKind(CjeSOBKind::Variable, previous); }
 };
 
 } // namespace
@@ -556,7 +556,7 @@ TEST_F(ToolWindows, StoreKeepsTheCurveTheUserSetWhenTheGraphMakesTheWindowChoose
 
 TEST_F(ToolWindows, StoreWhenNoChannelCanBeMadeChangesNothing) {
     CjeSOBCreator previous;
-    CjeRegisterSOBKind(10, nullptr, &previous);
+    CjeRegisterSOBKind(CjeSOBKind::Variable, nullptr, &previous);
     for (int tool = 0; tool < 2; ++tool) {
         SCOPED_TRACE(tool);
         const int before = sys().GetChannels().Count();
@@ -572,7 +572,7 @@ TEST_F(ToolWindows, StoreWhenNoChannelCanBeMadeChangesNothing) {
         }
         EXPECT_EQ(sys().GetChannels().Count(), before);
     }
-    CjeRegisterSOBKind(10, previous);
+    CjeRegisterSOBKind(CjeSOBKind::Variable, previous);
 }
 
 TEST_F(ToolWindows, DeletingTheFittedChannelMovesToAnotherOrEndsTheWindow) {
@@ -776,7 +776,7 @@ TEST_F(AnalysisGallery, SettingsAndCaptions) {
     AnalysisSettings settings;
     ShootModal("analysis-settings-untimed", [&] { CdgAnalyse::Run(settings); });
     CjeAnalysisSettings timed;
-    auto* time = dynamic_cast<CjeChannelTime*>(AddChannel(3, u"Time", u"s", 0, 10));
+    auto* time = dynamic_cast<CjeChannelTime*>(AddChannel(CjeSOBKind::TimeChannel, u"Time", u"s", 0, 10));
     ASSERT_NE(time, nullptr);
     time->GetTimeBase().m_explicit = false;
     time->GetTimeBase().m_period = 5;
@@ -784,7 +784,8 @@ TEST_F(AnalysisGallery, SettingsAndCaptions) {
     timed.timeChannel = time;
     ShootModal("analysis-settings", [&] { CdgRunAnalysisSettings(timed); });
 
-    for (const auto& [kind, name] : {std::pair{19, "caption-graph"}, std::pair{18, "caption-model"}}) {
+    for (const auto& [kind, name] : {std::pair{CjeSOBKind::GraphCaption, "caption-graph"},
+                                     std::pair{CjeSOBKind::ModelCaption, "caption-model"}}) {
         CjeCaption caption;
         caption.SetKind(kind);
         caption.m_text = u"Water boils here";
@@ -829,11 +830,11 @@ namespace {
 class GroupEditor : public ToolWindows {
 protected:
     GroupEditor() {
-        group = dynamic_cast<CjeGroup*>(AddObject(20));
+        group = dynamic_cast<CjeGroup*>(AddObject(CjeSOBKind::Group));
         if (group) {
             group->SetName(u"Motion");
             for (const char16_t* name : {u"Mass", u"Speed", u"Energy"}) {
-                auto* member = dynamic_cast<CjeChannel*>(sys().CreateSOB(10));
+                auto* member = dynamic_cast<CjeChannel*>(sys().CreateSOB(CjeSOBKind::Variable));
                 if (!member)
                     continue;
                 member->SetName(name);
@@ -882,7 +883,7 @@ TEST_F(GroupEditor, ShowsTheMembersAndAddsNothingWithoutASelection) {
 TEST_F(GroupEditor, ARuleMemberShowsTheRulesTextWhereAChannelShowsItsName) {
     RegisterEngineLanguageClasses();
     ASSERT_NE(group, nullptr);
-    auto* rule = dynamic_cast<CjeRule*>(sys().CreateSOB(23));
+    auto* rule = dynamic_cast<CjeRule*>(sys().CreateSOB(CjeSOBKind::Rule));
     ASSERT_NE(rule, nullptr);
     group->AddMember(rule);
     std::unique_ptr<CdgGroup> editor = CdgGroup::Open(GroupRequest());
@@ -935,7 +936,7 @@ class ValueSetter : public ToolWindows {
 protected:
     // A variable from 0 to the upper end, with no decimals when it is a switch.
     CjeChannel* Variable(double low, double high, int decimals, double value) {
-        auto* v = dynamic_cast<CjeChannel*>(sys().CreateSOB(10));
+        auto* v = dynamic_cast<CjeChannel*>(sys().CreateSOB(CjeSOBKind::Variable));
         EXPECT_NE(v, nullptr);
         if (!v)
             return nullptr;
@@ -986,7 +987,7 @@ TEST_F(ValueSetter, EachKindOfValueShowsItsOwnControl) {
     CjeChannel* stepped = Variable(0, 10, 0, 3);
     ASSERT_TRUE(level && toggle && stepped);
     // A stepped variable is set by steps only.
-    stepped->SetKind(21);
+    stepped->SetKind(CjeSOBKind::SteppedVariable);
     const struct {
         CjeChannel* object;
         std::uint8_t isSwitch, style;

@@ -116,8 +116,8 @@ protected:
         seams.services.variableTexts = [] { return CjeDescTextV::Make(); };
         doc.SetOwner(&owner);
         item = sys().CreateItemChannel();
-        time = AddChannel(3, u"Time", u"s", 0, 10);
-        sensor = AddChannel(5, u"Voltage", u"V", 0, 5);
+        time = AddChannel(CjeSOBKind::TimeChannel, u"Time", u"s", 0, 10);
+        sensor = AddChannel(CjeSOBKind::AnalogChannel, u"Voltage", u"V", 0, 5);
         first = AddVariable(u"Distance", u"d");
         second = AddVariable(u"Speed", u"v");
         owner.hints.clear();
@@ -126,7 +126,7 @@ protected:
     ~ChannelLists() override { doc.SetOwner(nullptr); }
 
     CjeChannelVariable* AddVariable(const char16_t* name, const char16_t* symbol) {
-        auto* v = dynamic_cast<CjeChannelVariable*>(sys().CreateSOB(10));
+        auto* v = dynamic_cast<CjeChannelVariable*>(sys().CreateSOB(CjeSOBKind::Variable));
         EXPECT_NE(v, nullptr);
         if (v) {
             v->SetName(name);
@@ -142,7 +142,7 @@ protected:
         return -1;
     }
     CjeConstant* AddConstant(const char16_t* name, const char16_t* value) {
-        auto* c = dynamic_cast<CjeConstant*>(sys().CreateSOB(14));
+        auto* c = dynamic_cast<CjeConstant*>(sys().CreateSOB(CjeSOBKind::Constant));
         EXPECT_NE(c, nullptr);
         if (c) {
             c->SetName(name);
@@ -398,7 +398,7 @@ TEST_F(ChannelLists, CancelLeavesTheConstantAndDeleteAppliesAndSaysSo) {
 }
 
 TEST_F(ChannelLists, NewColumnKindsNameTheColumnAndShowTheirRows) {
-    AddChannel(11, u"Text", u"", 0, 1);
+    AddChannel(CjeSOBKind::TextChannel, u"Text", u"", 0, 1);
     CjeNewChannelRequest request;
     request.sys = &sys();
     request.name = u"Data";
@@ -423,7 +423,7 @@ TEST_F(ChannelLists, NewColumnKindsNameTheColumnAndShowTheirRows) {
     EXPECT_TRUE(seen[2].decimals);
     for (const Seen& s : seen)
         EXPECT_FALSE(s.start || s.formula || s.averages || s.totals);
-    EXPECT_EQ(request.kind, 10);
+    EXPECT_EQ(request.kind, CjeSOBKind::Variable);
 }
 
 TEST_F(ChannelLists, NewColumnThroughTheDocumentMakesTheColumn) {
@@ -494,15 +494,17 @@ TEST_F(ChannelLists, ChannelListsGallery) {
         request.constant = dynamic_cast<CjeConstant*>(sys().GetConstants().GetAt(0));
         CdgConstant::Run(request);
     }
-    for (int kind : {10, 11}) {
+    for (CjeSOBKind kind : {CjeSOBKind::Variable, CjeSOBKind::TextChannel}) {
         CjeNewChannelRequest request;
         request.sys = &sys();
         request.kind = kind;
-        request.name = kind == 10 ? u"Data" : u"Text";
+        request.name = kind == CjeSOBKind::Variable ? u"Data" : u"Text";
         request.symbol = u"A";
-        ModalScript script(
-            {Act([kind](CDialog& d) { ShootDialog(d, kind == 10 ? "new-column-value" : "new-column-text"); }),
-             Press(IDCANCEL)});
+        ModalScript script({Act([kind](CDialog& d) {
+                                ShootDialog(d, kind == CjeSOBKind::Variable ? "new-column-value"
+                                                                            : "new-column-text");
+                            }),
+                            Press(IDCANCEL)});
         CdgNewChannel::Run(request);
     }
     {

@@ -57,10 +57,10 @@ void Shoot(const std::string& name, const std::function<void()>& run,
 class DocumentDialogsGallery : public DialogDocument {
 protected:
     DocumentDialogsGallery() {
-        time = AddChannel(3, u"Time", u"s", 0, 10);
-        temperature = AddChannel(5, u"Temperature", u"°C", 0, 100);
-        pressure = AddChannel(5, u"Pressure", u"kPa", 90, 110);
-        average = AddChannel(16, u"Average", u"°C", 0, 100);
+        time = AddChannel(CjeSOBKind::TimeChannel, u"Time", u"s", 0, 10);
+        temperature = AddChannel(CjeSOBKind::AnalogChannel, u"Temperature", u"°C", 0, 100);
+        pressure = AddChannel(CjeSOBKind::AnalogChannel, u"Pressure", u"kPa", 90, 110);
+        average = AddChannel(CjeSOBKind::RangeMean, u"Average", u"°C", 0, 100);
     }
     CjeChannel* time = nullptr;
     CjeChannel* temperature = nullptr;

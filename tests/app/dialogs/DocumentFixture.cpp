@@ -16,10 +16,10 @@ DialogDocument::DialogDocument(CjeDocPartCreators parts) : seams(std::move(parts
     RegisterEngineChannelKinds();
 }
 
-CjeChannel* DialogDocument::AddChannel(int kind, const char16_t* name, const char16_t* units, double lower,
-                                       double upper) {
+CjeChannel* DialogDocument::AddChannel(CjeSOBKind kind, const char16_t* name, const char16_t* units,
+                                       double lower, double upper) {
     auto* channel = dynamic_cast<CjeChannel*>(sys().CreateSOB(kind));
-    EXPECT_NE(channel, nullptr) << kind;
+    EXPECT_NE(channel, nullptr) << StoredSOBKind(kind);
     if (!channel)
         return nullptr;
     channel->SetName(name);
@@ -29,14 +29,14 @@ CjeChannel* DialogDocument::AddChannel(int kind, const char16_t* name, const cha
     return channel;
 }
 
-CjeSOB* DialogDocument::AddObject(int kind) {
+CjeSOB* DialogDocument::AddObject(CjeSOBKind kind) {
     CjeSOB* object = sys().CreateSOB(kind);
-    EXPECT_NE(object, nullptr) << kind;
+    EXPECT_NE(object, nullptr) << StoredSOBKind(kind);
     return object;
 }
 
 std::unique_ptr<CjeChannel> DialogDocument::Stranger() {
-    std::unique_ptr<CjeSOB> made = CjeMakeSOB(5);
+    std::unique_ptr<CjeSOB> made = CjeMakeSOB(CjeSOBKind::AnalogChannel);
     if (!dynamic_cast<CjeChannel*>(made.get()))
         return nullptr;
     return std::unique_ptr<CjeChannel>(static_cast<CjeChannel*>(made.release()));

@@ -22,9 +22,10 @@ protected:
     CjeSys& sys() { return *doc.GetSys(); }
     // A channel of the kind filed in the document, with its name, units and (normal and
     // default) axis limits.
-    CjeChannel* AddChannel(int kind, const char16_t* name, const char16_t* units, double lower, double upper);
+    CjeChannel* AddChannel(CjeSOBKind kind, const char16_t* name, const char16_t* units, double lower,
+                           double upper);
     // Any object of the kind filed in the document.
-    CjeSOB* AddObject(int kind);
+    CjeSOB* AddObject(CjeSOBKind kind);
     // A channel no list of the document holds.
     std::unique_ptr<CjeChannel> Stranger();
 

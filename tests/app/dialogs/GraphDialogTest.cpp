@@ -34,9 +34,9 @@ class GraphDialog : public DialogDocument {
 protected:
     GraphDialog() {
         item = sys().GetItemChannel();
-        time = AddChannel(3, u"Time", u"s", 0, 10);
-        a = AddChannel(5, u"Alpha", u"V", -10, 30);
-        b = AddChannel(5, u"Beta", u"A", 0, 8);
+        time = AddChannel(CjeSOBKind::TimeChannel, u"Time", u"s", 0, 10);
+        a = AddChannel(CjeSOBKind::AnalogChannel, u"Alpha", u"V", -10, 30);
+        b = AddChannel(CjeSOBKind::AnalogChannel, u"Beta", u"A", 0, 8);
         params.left[0] = a;
         params.right[0] = b;
         params.x[0] = time;
@@ -280,8 +280,8 @@ class RangeDialog : public DialogDocument {
 protected:
     explicit RangeDialog(CjeDocPartCreators parts = CjeDocPartCreators::StandIns())
         : DialogDocument(std::move(parts)) {
-        source = AddChannel(5, u"Source", u"V", 0, 1);
-        average = AddChannel(16, u"Average", u"V", 0, 1);
+        source = AddChannel(CjeSOBKind::AnalogChannel, u"Source", u"V", 0, 1);
+        average = AddChannel(CjeSOBKind::RangeMean, u"Average", u"V", 0, 1);
         request.channels = &sys().GetChannels();
         request.range = average;
         request.source = source;
@@ -389,7 +389,7 @@ TEST_F(RangeDialog, RemoveIsOfferedOnlyForARangeAndTheLabelNamesTheKind) {
         EXPECT_EQ(edited.remove, offered);
         EXPECT_EQ(label, u"Average of:");
     }
-    CjeChannel* total = AddChannel(17, u"Total", u"V", 0, 1);
+    CjeChannel* total = AddChannel(CjeSOBKind::RangeTotal, u"Total", u"V", 0, 1);
     RangeRequest edited = request;
     edited.range = total;
     std::u16string label;
@@ -402,8 +402,8 @@ TEST_F(RangeDialog, RemoveIsOfferedOnlyForARangeAndTheLabelNamesTheKind) {
 // --- sort and duplicate ------------------------------------------------------------------------
 
 TEST_F(DialogDocument, SortStartsOnTheProposedColumnOrTheFirst) {
-    CjeChannel* a = AddChannel(5, u"Alpha", u"V", 0, 1);
-    CjeChannel* b = AddChannel(5, u"Beta", u"V", 0, 1);
+    CjeChannel* a = AddChannel(CjeSOBKind::AnalogChannel, u"Alpha", u"V", 0, 1);
+    CjeChannel* b = AddChannel(CjeSOBKind::AnalogChannel, u"Beta", u"V", 0, 1);
     CjeTableColumns columns;
     columns.Rebuild(sys().GetChannels());
     const auto stranger = Stranger();
@@ -435,12 +435,12 @@ TEST_F(DialogDocument, SortStartsOnTheProposedColumnOrTheFirst) {
 }
 
 TEST_F(DialogDocument, DuplicateIsOfferedOnlyForAChannel) {
-    CjeChannel* a = AddChannel(5, u"Alpha", u"V", 0, 1);
+    CjeChannel* a = AddChannel(CjeSOBKind::AnalogChannel, u"Alpha", u"V", 0, 1);
     CjeSOBList selection;
     EXPECT_FALSE(CdgDuplicate::CanRun(DuplicateRequest{&selection, nullptr}));
     EXPECT_FALSE(CdgDuplicate::CanRun(DuplicateRequest{nullptr, a}));
     CjeSOBList notChannels;
-    notChannels.Append(AddObject(20));
+    notChannels.Append(AddObject(CjeSOBKind::Group));
     EXPECT_FALSE(CdgDuplicate::CanRun(DuplicateRequest{&notChannels, nullptr}));
     EXPECT_TRUE(CdgDuplicate::CanRun(DuplicateRequest{&notChannels, a})) << "a channel proposed";
     selection.Append(a);

@@ -113,7 +113,7 @@ protected:
     ~MapEditor() override { doc.SetOwner(nullptr); }
 
     CjeChannelVariable* AddVariable(const char16_t* name, const char16_t* symbol) {
-        auto* v = dynamic_cast<CjeChannelVariable*>(sys().CreateSOB(10));
+        auto* v = dynamic_cast<CjeChannelVariable*>(sys().CreateSOB(CjeSOBKind::Variable));
         EXPECT_NE(v, nullptr);
         if (v) {
             v->SetName(name);
@@ -138,25 +138,30 @@ protected:
 
 TEST_F(MapEditor, TheChannelsKindChoosesItsPropertiesPage) {
     const struct {
-        int kind;
+        CjeSOBKind kind;
         const char* page;
-    } cases[] = {{2, "item"}, {3, "time"}, {5, "var"}, {11, "var"}, {10, "var"}};
+    } cases[] = {{CjeSOBKind::ItemChannel, "item"},
+                 {CjeSOBKind::TimeChannel, "time"},
+                 {CjeSOBKind::AnalogChannel, "var"},
+                 {CjeSOBKind::TextChannel, "var"},
+                 {CjeSOBKind::Variable, "var"}};
     for (const auto& c : cases) {
-        CjeChannel* channel = c.kind == 10 ? AddVariable(u"V", u"v") : AddChannel(c.kind, u"C", u"", 0, 10);
-        ASSERT_NE(channel, nullptr) << c.kind;
+        CjeChannel* channel =
+            c.kind == CjeSOBKind::Variable ? AddVariable(u"V", u"v") : AddChannel(c.kind, u"C", u"", 0, 10);
+        ASSERT_NE(channel, nullptr) << StoredSOBKind(c.kind);
         pages.shown.clear();
         pages.ends = {{kMapCancel}};
         CdgMapWizard editor(&pages);
         CjeVariableEditRequest request = Request(channel, true);
         ASSERT_TRUE(editor.Run(request));
-        EXPECT_EQ(pages.shown, std::vector<std::string>{c.page}) << c.kind;
+        EXPECT_EQ(pages.shown, std::vector<std::string>{c.page}) << StoredSOBKind(c.kind);
         EXPECT_FALSE(request.option) << "only a formula variable starts on its formula pages";
     }
 }
 
 TEST_F(MapEditor, TabSwitchesStayInsideUntilOkAndPropertiesReturnsToTheLastTab) {
     CjeChannelVariable* v = AddVariable(u"Level", u"h");
-    v->SetKind(22);
+    v->SetKind(CjeSOBKind::FormulaVariable);
     pages.ends = {SwitchTo(0), SwitchTo(1), {kMapProperties}, {kMapFormula}, SwitchTo(2), {kMapOk}};
     CdgMapWizard editor(&pages);
     CjeVariableEditRequest request = Request(v, true, 2);
@@ -164,7 +169,7 @@ TEST_F(MapEditor, TabSwitchesStayInsideUntilOkAndPropertiesReturnsToTheLastTab) 
     EXPECT_EQ(pages.shown, (std::vector<std::string>{"tab2", "tab0", "tab1", "var", "tab1", "tab2"}));
     EXPECT_TRUE(request.option);
     EXPECT_EQ(request.page, 2);
-    EXPECT_EQ(request.kind, 22);
+    EXPECT_EQ(request.kind, CjeSOBKind::FormulaVariable);
 
     // Text >> and back to the properties; Delete ends the run asking for the delete.
     pages.shown.clear();
@@ -178,7 +183,7 @@ TEST_F(MapEditor, TabSwitchesStayInsideUntilOkAndPropertiesReturnsToTheLastTab) 
 
 TEST_F(MapEditor, OkOfAFormulaVariableGoesOnToTheFormulaWhenAsked) {
     CjeChannelVariable* v = AddVariable(u"Level", u"h");
-    v->SetKind(22);
+    v->SetKind(CjeSOBKind::FormulaVariable);
     pages.ends = {{kMapOk}, {kMapCancel}};
     CjeVariableEditRequest request = Request(v);
     request.continueToFormula = true;
@@ -189,7 +194,7 @@ TEST_F(MapEditor, OkOfAFormulaVariableGoesOnToTheFormulaWhenAsked) {
 }
 
 TEST_F(MapEditor, AnAcceptStoresTheWorkingCopiesAndClampsTheDecimals) {
-    CjeChannel* c = AddChannel(5, u"Voltage", u"V", 0, 5);
+    CjeChannel* c = AddChannel(CjeSOBKind::AnalogChannel, u"Voltage", u"V", 0, 5);
     c->GetScale().SetDefaultRange(CjeMinMaxReal(0.123456, 4.98765));
     c->GetScale().SetNormalRange(CjeMinMaxReal(0.123456, 4.98765));
     c->m_decimals = 1;
@@ -231,7 +236,7 @@ TEST_F(MapEditor, CancelAndDeleteLeaveTheChannelAsItWas) {
         pages.ends = {{end, [](CdgMapWizard& e) {
                            e.m_name = u"Other";
                            e.m_decimals = 3;
-                           e.m_type = 21;
+                           e.m_type = CjeSOBKind::SteppedVariable;
                            e.m_scaleMaxText = u"7";
                        }}};
         CdgMapWizard editor(&pages);
@@ -259,17 +264,17 @@ TEST_F(MapEditor, OnlyAnAcceptClearsTheResetFlagButEveryRunEndsWithTheVariablesS
 
 TEST_F(MapEditor, TheTypeChosenOnThePropertiesBecomesTheVariablesKind) {
     CjeChannelVariable* v = AddVariable(u"Level", u"h");
-    pages.ends = {{kMapOk, [](CdgMapWizard& e) { e.m_type = 21; }}};
+    pages.ends = {{kMapOk, [](CdgMapWizard& e) { e.m_type = CjeSOBKind::SteppedVariable; }}};
     CdgMapWizard editor(&pages);
     CjeVariableEditRequest request = Request(v);
     ASSERT_TRUE(editor.Run(request));
-    EXPECT_EQ(v->GetKind(), 21);
-    EXPECT_EQ(request.kind, 21);
+    EXPECT_EQ(v->GetKind(), CjeSOBKind::SteppedVariable);
+    EXPECT_EQ(request.kind, CjeSOBKind::SteppedVariable);
 }
 
 TEST_F(MapEditor, AFormulaTypedForAVariableWithoutOneIsKept) {
     CjeChannelVariable* v = AddVariable(u"Level", u"h");
-    CjeChannel* source = AddChannel(5, u"Voltage", u"V", 0, 5);
+    CjeChannel* source = AddChannel(CjeSOBKind::AnalogChannel, u"Voltage", u"V", 0, 5);
     pages.ends = {{kMapOk, [source](CdgMapWizard& e) {
                        CdgMapNamer namer(&e);
                        e.Eval()->InsertChannel(source, &namer);
@@ -279,12 +284,12 @@ TEST_F(MapEditor, AFormulaTypedForAVariableWithoutOneIsKept) {
                    }}};
     CdgMapWizard editor(&pages);
     CjeVariableEditRequest request = Request(v, true);
-    request.kind = 22;
+    request.kind = CjeSOBKind::FormulaVariable;
     request.option = true;
     ASSERT_TRUE(editor.Run(request));
     auto* formula = dynamic_cast<CjeFormula*>(v->GetDefinition());
     ASSERT_NE(formula, nullptr);
-    EXPECT_EQ(v->GetKind(), 22);
+    EXPECT_EQ(v->GetKind(), CjeSOBKind::FormulaVariable);
     EXPECT_EQ(formula->GetEvaluator()->GetTokens().size(), 3u);
     EXPECT_TRUE(v->HasEvalTokens());
 }
@@ -294,8 +299,8 @@ TEST_F(MapEditor, AFormulaColumnHoldsItsValuesAsSoonAsTheEditorEndsWithOk) {
     // them, T2 - T1, is accepted on the formula page: its values are there at once.
     doc.m_mode = CjeDocMode::Sensing;
     ASSERT_TRUE(doc.SetItemCount(4));
-    CjeChannel* t1 = AddChannel(5, u"Temperature 1", u"C", 0, 100);
-    CjeChannel* t2 = AddChannel(5, u"Temperature 2", u"C", 0, 100);
+    CjeChannel* t1 = AddChannel(CjeSOBKind::AnalogChannel, u"Temperature 1", u"C", 0, 100);
+    CjeChannel* t2 = AddChannel(CjeSOBKind::AnalogChannel, u"Temperature 2", u"C", 0, 100);
     const std::vector<double> first = {20.5, 21, 22.25, 23}, second = {80, 75.5, 71, 68.75};
     for (int item = 0; item < 4; ++item) {
         t1->SetValue(item, first[static_cast<std::size_t>(item)]);
@@ -313,7 +318,7 @@ TEST_F(MapEditor, AFormulaColumnHoldsItsValuesAsSoonAsTheEditorEndsWithOk) {
                    }}};
     CdgMapWizard editor(&pages);
     CjeVariableEditRequest request = Request(v, true);
-    request.kind = 22;
+    request.kind = CjeSOBKind::FormulaVariable;
     ASSERT_TRUE(editor.Run(request));
     ASSERT_TRUE(v->HasEvalTokens());
     ASSERT_EQ(v->GetItemCount(), 4);
@@ -324,7 +329,7 @@ TEST_F(MapEditor, AFormulaColumnHoldsItsValuesAsSoonAsTheEditorEndsWithOk) {
 }
 
 TEST_F(MapEditor, FormatValueShowsTheMissingMarksAsWords) {
-    CjeChannel* c = AddChannel(5, u"Voltage", u"V", 0, 5);
+    CjeChannel* c = AddChannel(CjeSOBKind::AnalogChannel, u"Voltage", u"V", 0, 5);
     CdgMapWizard editor(&pages);
     ASSERT_TRUE(editor.Load(Request(c)));
     editor.m_decimals = 2;
@@ -341,8 +346,8 @@ TEST_F(MapEditor, FormatValueShowsTheMissingMarksAsWords) {
 
 TEST_F(MapEditor, TheNamerShowsTheWorkingTextsAndReadsIndexTextsSafely) {
     CjeChannelVariable* v = AddVariable(u"Level", u"h");
-    CjeChannel* other = AddChannel(5, u"Voltage", u"V", 0, 5);
-    AddObject(14);
+    CjeChannel* other = AddChannel(CjeSOBKind::AnalogChannel, u"Voltage", u"V", 0, 5);
+    AddObject(CjeSOBKind::Constant);
     CdgMapWizard editor(&pages);
     ASSERT_TRUE(editor.Load(Request(v)));
     editor.m_name = u"Depth";
@@ -400,7 +405,7 @@ TEST(MapProperties, AStoredFormulaFormShowsAsFormulaOnlyWhereOffered) {
 }
 
 TEST_F(MapEditor, TheTimeChannelsEndValueConvertsTheIncrementsToItsUnits) {
-    CjeChannel* time = AddChannel(3, u"Time", u"s", 0, 10);
+    CjeChannel* time = AddChannel(CjeSOBKind::TimeChannel, u"Time", u"s", 0, 10);
     CdgMapWizard editor(&pages);
     ASSERT_TRUE(editor.Load(Request(time)));
     editor.m_span.origin = 0;
@@ -418,8 +423,8 @@ TEST_F(MapEditor, TheTimeChannelsEndValueConvertsTheIncrementsToItsUnits) {
 // --- the property pages as the user works them ---
 
 TEST_F(MapEditor, ThePropertiesShowTheRowsOfTheChannelsKind) {
-    CjeChannel* text = AddChannel(11, u"Notes", u"", 0, 10);
-    CjeChannel* sensor = AddChannel(5, u"Voltage", u"V", 0, 5);
+    CjeChannel* text = AddChannel(CjeSOBKind::TextChannel, u"Notes", u"", 0, 10);
+    CjeChannel* sensor = AddChannel(CjeSOBKind::AnalogChannel, u"Voltage", u"V", 0, 5);
     CjeChannelVariable* v = AddVariable(u"Level", u"h");
     struct Seen {
         std::u16string title;
@@ -455,12 +460,15 @@ TEST_F(MapEditor, ThePropertiesShowTheRowsOfTheChannelsKind) {
 
 TEST_F(MapEditor, CalculateUsingFormulaTwiceComesBackToAFreeVariable) {
     CjeChannelVariable* v = AddVariable(u"Level", u"h");
-    // The box shows for types 10 and 22; from 21 the same toggle leads back to 10 too.
-    EXPECT_EQ(CdgMapVar::ToggledType(CdgMapVar::ToggledType(21, true), true), 10);
-    EXPECT_EQ(CdgMapVar::ToggledType(CdgMapVar::ToggledType(10, false), false), 10);
-    for (int kind : {10}) {
+    // The box shows for free and formula variables; from a stepped one the same toggle leads back to a free
+    // one too.
+    EXPECT_EQ(CdgMapVar::ToggledType(CdgMapVar::ToggledType(CjeSOBKind::SteppedVariable, true), true),
+              CjeSOBKind::Variable);
+    EXPECT_EQ(CdgMapVar::ToggledType(CdgMapVar::ToggledType(CjeSOBKind::Variable, false), false),
+              CjeSOBKind::Variable);
+    for (CjeSOBKind kind : {CjeSOBKind::Variable}) {
         v->SetKind(kind);
-        std::vector<int> types;
+        std::vector<CjeSOBKind> types;
         CdgMapWizard* seen = nullptr;
         ModalScript script({Act([&](CDialog& d) {
                                 ClickButton(d, IDC_MAP_CALCULATE);
@@ -483,13 +491,13 @@ TEST_F(MapEditor, CalculateUsingFormulaTwiceComesBackToAFreeVariable) {
         CdgMapWizard editor(&real);
         CjeVariableEditRequest request = Request(v);
         ASSERT_TRUE(editor.Run(request));
-        EXPECT_EQ(types, (std::vector<int>{22, 10})) << kind;
-        EXPECT_EQ(v->GetKind(), 10) << kind;
+        EXPECT_EQ(types, (std::vector<CjeSOBKind>{CjeSOBKind::FormulaVariable, CjeSOBKind::Variable}));
+        EXPECT_EQ(v->GetKind(), CjeSOBKind::Variable);
     }
 }
 
 TEST_F(MapEditor, TheTimeCountSpinAndTheEndValueFollowEachOther) {
-    CjeChannel* time = AddChannel(3, u"Time", u"s", 0, 10);
+    CjeChannel* time = AddChannel(CjeSOBKind::TimeChannel, u"Time", u"s", 0, 10);
     std::u16string before, after, count;
     ModalScript script({Act([&](CDialog& d) {
                             before = TextOf(d, IDC_MAP_END);
@@ -524,7 +532,7 @@ protected:
 };
 
 TEST_F(MapModeller, TheTimesCountRowsShowWhereARunHasALength) {
-    CjeChannel* time = AddChannel(3, u"Time", u"s", 0, 10);
+    CjeChannel* time = AddChannel(CjeSOBKind::TimeChannel, u"Time", u"s", 0, 10);
     auto* modeller = dynamic_cast<CjeModeller*>(&doc.GetModeller());
     ASSERT_NE(modeller, nullptr);
     const struct {
@@ -559,8 +567,8 @@ class MapFormula : public MapEditor {
 protected:
     void SetUp() override {
         v = AddVariable(u"Level", u"h");
-        v->SetKind(22);
-        voltage = AddChannel(5, u"Voltage", u"V", 0, 5);
+        v->SetKind(CjeSOBKind::FormulaVariable);
+        voltage = AddChannel(CjeSOBKind::AnalogChannel, u"Voltage", u"V", 0, 5);
     }
     // Runs the formula page with the steps, then the given end.
     int RunFormula(std::vector<ModalScript::Step> steps) {
@@ -664,7 +672,7 @@ TEST_F(MapFormula, SymbolsAndNamesTypedOnTheKeyboardReachTheFormulaOrAreRefusedA
     // Keys as the system gives them to the page with the focus on a button.
     auto type = [](CDialog& d, const std::u16string& keys) { TypeOnPage(d, keys, IDOK); };
     // Voltage is "A", Level (the variable edited) "h"; a second channel "A2" begins like A.
-    AddChannel(5, u"Angle", u"deg", 0, 90)->SetSymbol(u"A2");
+    AddChannel(CjeSOBKind::AnalogChannel, u"Angle", u"deg", 0, 90)->SetSymbol(u"A2");
     const std::u16string unknown = u".\n\nType the symbol of one of them, or click it in the list.";
     const struct {
         const char16_t* keys;
@@ -745,7 +753,7 @@ TEST_F(MapEditor, TheObjectListPutsBlankRowsOnlyBetweenGroups) {
     // The variable itself is a value channel.
     EXPECT_EQ(groups(), (std::vector<int>{3}));
     sys().GetChannels();
-    CjeSOB* constant = AddObject(14);
+    CjeSOB* constant = AddObject(CjeSOBKind::Constant);
     EXPECT_EQ(groups(), (std::vector<int>{3, 0, 4}));
     EXPECT_EQ(page.ObjectOfRow(1), nullptr);
     EXPECT_EQ(page.ObjectOfRow(2), constant);
@@ -755,8 +763,8 @@ TEST_F(MapEditor, TheObjectListPutsBlankRowsOnlyBetweenGroups) {
 
 TEST_F(MapEditor, LinksClickedTwiceMoveToTheEndAndDeleteTakesTheLast) {
     CjeChannelVariable* v = AddVariable(u"Level", u"h");
-    CjeChannel* a = AddChannel(5, u"A", u"", 0, 1);
-    CjeChannel* b = AddChannel(5, u"B", u"", 0, 1);
+    CjeChannel* a = AddChannel(CjeSOBKind::AnalogChannel, u"A", u"", 0, 1);
+    CjeChannel* b = AddChannel(CjeSOBKind::AnalogChannel, u"B", u"", 0, 1);
     CdgMapWizard editor(&pages);
     ASSERT_TRUE(editor.Load(Request(v)));
     std::vector<CjeSOB*> linked;
@@ -901,12 +909,12 @@ TEST_F(MapEditor, TextsForRulesAreToldApartByKindAndValue) {
 // --- the gallery ---
 
 TEST_F(MapEditor, MapEditorGallery) {
-    CjeChannel* time = AddChannel(3, u"Time", u"s", 0, 10);
-    CjeChannel* sensor = AddChannel(5, u"Voltage", u"V", 0, 5);
-    CjeChannel* notes = AddChannel(11, u"Notes", u"", 0, 10);
+    CjeChannel* time = AddChannel(CjeSOBKind::TimeChannel, u"Time", u"s", 0, 10);
+    CjeChannel* sensor = AddChannel(CjeSOBKind::AnalogChannel, u"Voltage", u"V", 0, 5);
+    CjeChannel* notes = AddChannel(CjeSOBKind::TextChannel, u"Notes", u"", 0, 10);
     CjeChannelVariable* stepped = AddVariable(u"Distance", u"s");
-    stepped->SetKind(21);
-    AddObject(14);
+    stepped->SetKind(CjeSOBKind::SteppedVariable);
+    AddObject(CjeSOBKind::Constant);
     auto shoot = [&](const std::string& name, CjeChannel* channel,
                      std::function<void(CDialog&)> before = nullptr) {
         std::vector<ModalScript::Step> steps;
@@ -929,10 +937,10 @@ TEST_F(MapEditor, MapEditorGallery) {
     shoot("map-sensor-channel", sensor);
     shoot("map-text-channel", notes);
     shoot("map-time-channel", time);
-    shoot("map-item-channel", AddChannel(2, u"Item", u"", 0, 10));
+    shoot("map-item-channel", AddChannel(CjeSOBKind::ItemChannel, u"Item", u"", 0, 10));
 
     CjeChannelVariable* v = AddVariable(u"Level", u"h");
-    v->SetKind(22);
+    v->SetKind(CjeSOBKind::FormulaVariable);
     for (const auto& [tab, name] : std::vector<std::pair<int, std::string>>{
              {2, "map-formula"}, {1, "map-description"}, {0, "map-links"}}) {
         std::vector<ModalScript::Step> steps;

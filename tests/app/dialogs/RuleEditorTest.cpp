@@ -84,12 +84,12 @@ protected:
         CjeEval::LoadKeywords();
         seams.services.variableTexts = [] { return CjeDescTextV::Make(); };
         doc.SetOwner(&owner);
-        level = dynamic_cast<CjeChannelVariable*>(sys().CreateSOB(10));
+        level = dynamic_cast<CjeChannelVariable*>(sys().CreateSOB(CjeSOBKind::Variable));
         if (level) {
             level->SetName(u"Level");
             level->SetSymbol(u"h");
         }
-        rule = dynamic_cast<CjeRule*>(sys().CreateSOB(23));
+        rule = dynamic_cast<CjeRule*>(sys().CreateSOB(CjeSOBKind::Rule));
         owner.hints.clear();
         doc.m_modified = false;
     }

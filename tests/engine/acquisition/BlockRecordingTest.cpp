@@ -111,17 +111,17 @@ struct Recording {
         CjeSys& sys = *doc.GetSys();
         const char16_t* symbols[kInputs] = {u"L", u"M", u"N"};
         for (int input = 0; input < kInputs; ++input) {
-            auto* channel = static_cast<CjeChannelAnalog*>(sys.CreateSOB(5));
+            auto* channel = static_cast<CjeChannelAnalog*>(sys.CreateSOB(CjeSOBKind::AnalogChannel));
             channel->m_input = input;
             channel->SetSymbol(symbols[input]);
             inputs.push_back(channel);
         }
         // A text channel takes no readings: the document's sizing alone grows it.
-        text = static_cast<CjeChannelText*>(sys.CreateSOB(11));
+        text = static_cast<CjeChannelText*>(sys.CreateSOB(CjeSOBKind::TextChannel));
         if (formula) {
-            variable = static_cast<CjeChannelVariable*>(sys.CreateSOB(10));
+            variable = static_cast<CjeChannelVariable*>(sys.CreateSOB(CjeSOBKind::Variable));
             variable->SetSymbol(u"V");
-            auto* definition = static_cast<CjeFormula*>(sys.CreateSOB(15));
+            auto* definition = static_cast<CjeFormula*>(sys.CreateSOB(CjeSOBKind::Formula));
             definition->SetOutput(variable);
             variable->AttachDefinition(definition);
             definition->GetEvaluator()->SetText(formula);

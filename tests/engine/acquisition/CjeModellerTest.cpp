@@ -180,8 +180,8 @@ TEST_F(Modelling, ARunWithNothingToMakeDoesNotStartAndSaysWhy) {
     constexpr std::int32_t paced = 1;
     struct Case {
         const char* name;
-        bool probe;             // a member the model calculates
-        std::vector<int> kinds; // objects made for the case (a kind 10 made stepping as 21)
+        bool probe;                    // a member the model calculates
+        std::vector<CjeSOBKind> kinds; // objects made for the case (a stepped variable is made as a variable)
         std::int32_t runKind;
         double speed;
         int items;
@@ -189,8 +189,14 @@ TEST_F(Modelling, ARunWithNothingToMakeDoesNotStartAndSaysWhy) {
     };
     const Case cases[] = {
         {"an empty model shown live", false, {}, live, 1.0, 1000, nothing},
-        {"typed values and readings shown live", false, {10, 5, 12, 13}, live, 1.0, 1000, nothing},
-        {"a stepped variable shown live", false, {21}, live, 1.0, 1000, u""},
+        {"typed values and readings shown live",
+         false,
+         {CjeSOBKind::Variable, CjeSOBKind::AnalogChannel, CjeSOBKind::TimingResult, CjeSOBKind::TimingTime},
+         live,
+         1.0,
+         1000,
+         nothing},
+        {"a stepped variable shown live", false, {CjeSOBKind::SteppedVariable}, live, 1.0, 1000, u""},
         {"a model shown live at speed 0", true, {}, live, 0.0, 1000, u""},
         {"a run of the time alone", false, {}, paced, 1.0, 1000, u""},
         {"a model run without items", true, {}, paced, 1.0, 0, noItems},
@@ -204,9 +210,10 @@ TEST_F(Modelling, ARunWithNothingToMakeDoesNotStartAndSaysWhy) {
         if (!c.probe)
             doc.GetSys()->GetEvaluation().Remove(&probe);
         std::vector<CjeSOB*> made;
-        for (int kind : c.kinds) {
-            CjeSOB* object = doc.GetSys()->CreateSOB(kind == 21 ? 10 : kind);
-            ASSERT_NE(object, nullptr) << kind;
+        for (CjeSOBKind kind : c.kinds) {
+            CjeSOB* object =
+                doc.GetSys()->CreateSOB(kind == CjeSOBKind::SteppedVariable ? CjeSOBKind::Variable : kind);
+            ASSERT_NE(object, nullptr) << StoredSOBKind(kind);
             object->SetKind(kind);
             made.push_back(object);
         }
@@ -262,7 +269,7 @@ TEST_F(Modelling, EveryRunRestartsTheFormulasRandomNumbersFromTheCalendar) {
 
 TEST_F(Modelling, DeletingTheModelObjectClearsTheReference) {
     // Any channel that can be stepped along will do.
-    CjeSOB* variable = doc.GetSys()->CreateSOB(3);
+    CjeSOB* variable = doc.GetSys()->CreateSOB(CjeSOBKind::TimeChannel);
     ASSERT_NE(variable, nullptr);
     Modeller().SetModelObject(variable);
     EXPECT_EQ(Modeller().GetSteppingChannel(), variable);
@@ -277,7 +284,7 @@ class FormulaModel : public Modelling {
 protected:
     static constexpr int kItems = 40;
     CjeChannelVariable* Define(const char16_t* symbol, const char16_t* text, bool rate, double initial) {
-        auto* variable = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
+        auto* variable = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(CjeSOBKind::Variable));
         variable->SetName(symbol);
         variable->SetSymbol(symbol);
         CjeSpan span = variable->GetSpan();
@@ -289,7 +296,7 @@ protected:
     // Formulas are parsed once every variable exists: they name each other.
     void RunToEnd(std::int64_t calendarAtEnd = 0) {
         for (const Pending& p : pending) {
-            auto* formula = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15));
+            auto* formula = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(CjeSOBKind::Formula));
             formula->SetOutput(p.variable);
             p.variable->AttachDefinition(formula);
             CjeEval* eval = formula->GetEvaluator();
@@ -437,9 +444,9 @@ TEST(LoggersInUse, EachModesLoggerMarksTheChannelsItUses) {
     UseLanguage(seams.services);
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
-    CjeSOB* timing = sys.CreateSOB(12);
-    CjeSOB* sensor = sys.CreateSOB(5);
-    CjeSOB* variable = sys.CreateSOB(10);
+    CjeSOB* timing = sys.CreateSOB(CjeSOBKind::TimingResult);
+    CjeSOB* sensor = sys.CreateSOB(CjeSOBKind::AnalogChannel);
+    CjeSOB* variable = sys.CreateSOB(CjeSOBKind::Variable);
     struct Case {
         CjeDocMode mode;
         bool timingUsed;
@@ -627,7 +634,7 @@ TEST_F(CompiledSteps, AFormulaThatFailsAtAStepStoresTheFailureThereAndTheRunGoes
 // A model with a free variable (the user's value, live while the run goes on) goes item by
 // item as before.
 TEST_F(CompiledSteps, AModelWithAFreeVariableGoesItemByItem) {
-    auto* free = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
+    auto* free = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(CjeSOBKind::Variable));
     free->SetSymbol(u"P");
     CjeChannelVariable* y = Define(u"Y", u"2", true, 1.0);
     RunToEnd();
@@ -645,9 +652,9 @@ TEST_F(CompiledSteps, EveryOperationStepsAsTheItemLoopStepsIt) {
     Define(u"A", u"1", true, -3.0);
     Define(u"L", u"L*L", true, 2.0);
     // A stepped variable whose steps leave the range at item 2.
-    auto* stepped = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
+    auto* stepped = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(CjeSOBKind::Variable));
     stepped->SetSymbol(u"S");
-    stepped->SetKind(21);
+    stepped->SetKind(CjeSOBKind::SteppedVariable);
     CjeSpan span = stepped->GetSpan();
     span.step = 1e308;
     stepped->SetSpan(span, false);
@@ -700,9 +707,9 @@ TEST_F(CompiledSteps, EveryOperationStepsAsTheItemLoopStepsIt) {
 // A stepped variable that leaves the range has no value from there on, and a formula that
 // reads it has none either, while nothing else in the model is missing.
 TEST_F(CompiledSteps, AFormulaReadingASteppedVariableWithoutValueHasNone) {
-    auto* stepped = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
+    auto* stepped = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(CjeSOBKind::Variable));
     stepped->SetSymbol(u"S");
-    stepped->SetKind(21);
+    stepped->SetKind(CjeSOBKind::SteppedVariable);
     CjeSpan span = stepped->GetSpan();
     span.step = 1e308;
     stepped->SetSpan(span, false);
@@ -731,9 +738,9 @@ TEST_P(EachStepOperation, StepsAsTheItemLoopStepsIt) {
     if (text.find(u'L') != std::u16string::npos)
         Define(u"L", u"L*L", true, 2.0);
     if (text.find(u'S') != std::u16string::npos) {
-        auto* stepped = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
+        auto* stepped = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(CjeSOBKind::Variable));
         stepped->SetSymbol(u"S");
-        stepped->SetKind(21);
+        stepped->SetKind(CjeSOBKind::SteppedVariable);
         CjeSpan span = stepped->GetSpan();
         span.step = 1e308;
         stepped->SetSpan(span, false);

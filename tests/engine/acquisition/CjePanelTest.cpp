@@ -163,9 +163,9 @@ struct LabelCase {
 };
 
 TEST_F(ControlPanel, XReadingLabelFollowsTheChannelAndTheCursorTool) {
-    CjeChannel* time = AddChannel(3);
-    CjeChannel* item = AddChannel(2);
-    CjeChannel* variable = AddChannel(10);
+    CjeChannel* time = AddChannel(CjeSOBKind::TimeChannel);
+    CjeChannel* item = AddChannel(CjeSOBKind::ItemChannel);
+    CjeChannel* variable = AddChannel(CjeSOBKind::Variable);
     const LabelCase cases[] = {
         {0, 3, 0, false, u"Time", u""},
         {1, 2, 0, false, u"Item", u""},

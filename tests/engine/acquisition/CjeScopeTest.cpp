@@ -286,9 +286,9 @@ TEST_F(Scope, StoreDataTurnsTheShownSweepIntoRecordedChannels) {
         CjeSOBCreator previous;
         Variables() {
             CjeRegisterSOBKind(
-                10, [] { return new CjeChannelVariable; }, &previous);
+                CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &previous);
         }
-        ~Variables() { CjeRegisterSOBKind(10, previous); }
+        ~Variables() { CjeRegisterSOBKind(CjeSOBKind::Variable, previous); }
     } variables;
     auto next = ScopeSweep(0, 1001, 1001);
     next->values0[0] = 7;
@@ -489,9 +489,9 @@ TEST_F(Scope, TheGeneratorTravelsWithEveryCommandAndStoresItsWave) {
         CjeSOBCreator previous;
         Variables() {
             CjeRegisterSOBKind(
-                10, [] { return new CjeChannelVariable; }, &previous);
+                CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &previous);
         }
-        ~Variables() { CjeRegisterSOBKind(10, previous); }
+        ~Variables() { CjeRegisterSOBKind(CjeSOBKind::Variable, previous); }
     } variables;
     ASSERT_TRUE(scope.m_generator.wavePending);
     scope.StoreData();

@@ -115,7 +115,7 @@ protected:
     CbarBars& BarsBar() { return frame.GetBarsBar(); }
 
     // A model variable named and marked by its index ("v0", symbol "A0").
-    CjeChannel* AddChannel(int kind = 10) {
+    CjeChannel* AddChannel(CjeSOBKind kind = CjeSOBKind::Variable) {
         auto* channel = static_cast<CjeChannel*>(doc->GetSys()->CreateSOB(kind));
         const int n = static_cast<int>(channels.size());
         channel->SetName(Utf8ToUtf16("v" + std::to_string(n)));

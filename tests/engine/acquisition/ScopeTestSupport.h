@@ -203,7 +203,7 @@ protected:
     ~ScopeFixture() override { link.Join(); }
     // An analog channel bound to the input, as the sensing logger makes them.
     CjeChannelAnalog* AnalogFor(int input, const char16_t* name) {
-        auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5));
+        auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
         CjeInputInfo info;
         info.number = input;
         info.selected = true;

@@ -35,7 +35,7 @@ protected:
         : seams{std::move(creators)} {
         doc.SetOwner(&owner);
     }
-    TestChannel* Channel(int kind, const char16_t* name) {
+    TestChannel* Channel(CjeSOBKind kind, const char16_t* name) {
         auto* c = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind));
         c->SetName(name);
         return c;

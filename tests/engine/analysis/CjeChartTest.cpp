@@ -19,7 +19,7 @@ void ExpectRange(const CjeMinMaxReal& r, double lo, double hi, const char* what)
 
 // An item channel of n rows whose key at row i is 100 + i.
 void MakeItems(TestChannel& items, int n) {
-    items.SetKind(2);
+    items.SetKind(CjeSOBKind::ItemChannel);
     for (int i = 0; i < n; ++i)
         items.SetValue(i, 100 + i);
     items.SetFirstItem(0);
@@ -137,10 +137,10 @@ protected:
 } // namespace
 
 TEST_F(ChartDoc, ChoosesValueChannelsAgainstTheItemRows) {
-    TestChannel* items = Channel(2, u"Item");
+    TestChannel* items = Channel(CjeSOBKind::ItemChannel, u"Item");
     MakeItems(*items, 10);
-    TestChannel* a = Channel(5, u"A");
-    TestChannel* b = Channel(5, u"B");
+    TestChannel* a = Channel(CjeSOBKind::AnalogChannel, u"A");
+    TestChannel* b = Channel(CjeSOBKind::AnalogChannel, u"B");
     Chart().ChooseDefaults();
     CjeChartParam& p = Chart().GetParams();
     EXPECT_EQ(p.GetChannelA(), a);
@@ -172,10 +172,10 @@ TEST_F(ChartDoc, ChoosesValueChannelsAgainstTheItemRows) {
 // number no format names becomes the plain format, with the second axis only when two
 // channels of different quantities are shown.
 TEST_F(ChartDoc, TheChannelChoiceSettlesTheFormat) {
-    TestChannel* items = Channel(2, u"Item");
+    TestChannel* items = Channel(CjeSOBKind::ItemChannel, u"Item");
     MakeItems(*items, 10);
-    Channel(5, u"A");
-    TestChannel* b = Channel(5, u"B");
+    Channel(CjeSOBKind::AnalogChannel, u"A");
+    TestChannel* b = Channel(CjeSOBKind::AnalogChannel, u"B");
     struct Case {
         std::int32_t stored;
         ChartFormat withTwo;
@@ -202,7 +202,7 @@ TEST_F(ChartDoc, TheChannelChoiceSettlesTheFormat) {
 }
 
 TEST_F(ChartDoc, OrientationGridAndRow) {
-    TestChannel* items = Channel(2, u"Item");
+    TestChannel* items = Channel(CjeSOBKind::ItemChannel, u"Item");
     MakeItems(*items, 10);
     Chart().ChooseDefaults();
     Forget();

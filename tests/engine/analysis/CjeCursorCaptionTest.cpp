@@ -9,7 +9,7 @@ namespace {
 class CursorCaptionTest : public CursorFixture {
 protected:
     CursorCaptionTest() {
-        caption.SetKind(19);
+        caption.SetKind(CjeSOBKind::GraphCaption);
         caption.SetDoc(&doc);
     }
 
@@ -84,7 +84,7 @@ TEST_F(CursorCaptionTest, ClicksFixTheAnchorThenSizeTheBox) {
 
 TEST_F(CursorCaptionTest, FinalClickKeepsTheCaptionSizeInsideTheArea) {
     // A caption with a pointer, tied to a channel on each axis.
-    TestChannel* c = Make(6, u"C", u"volts", std::vector<double>(kItems, 1.0), 0, 10);
+    TestChannel* c = Make(CjeSOBKind::CalcChannel, u"C", u"volts", std::vector<double>(kItems, 1.0), 0, 10);
     caption.m_option = true;
     caption.SetXChannel(chB);
     caption.SetYChannel(c);
@@ -140,7 +140,7 @@ TEST_F(CursorCaptionTest, FinalIsIgnoredWhileTheWholeCaptionMoves) {
 }
 
 TEST_F(CursorCaptionTest, ChartCaptionFollowsThroughItsActivePoint) {
-    caption.SetKind(27);
+    caption.SetKind(CjeSOBKind::ChartCaption);
     caption.SetPosition({0.8, 0.8}, {0.5, 0.6}, {0.2, 0.1}, nullptr, nullptr);
     Cursor().caption = &caption;
     ASSERT_EQ(Cursor().SetMode(11, 2), 1);

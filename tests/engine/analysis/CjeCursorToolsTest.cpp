@@ -43,9 +43,9 @@ TEST_F(CursorToolsTest, CtrlArrowsMoveTheAnchorUnlessTheIntervalIsFixed) {
 TEST_F(CursorToolsTest, TableArrowsFollowTheRowOrder) {
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        2, [] { return new CjeChannelItem; }, &previous);
+        CjeSOBKind::ItemChannel, [] { return new CjeChannelItem; }, &previous);
     auto* items = static_cast<CjeChannelItem*>(doc.GetSys()->CreateItemChannel());
-    CjeRegisterSOBKind(2, previous);
+    CjeRegisterSOBKind(CjeSOBKind::ItemChannel, previous);
     ASSERT_EQ(doc.GetSys()->GetItemChannel(), items);
     CjeItemData& rows = items->GetItemData();
     rows.SetItemCount(kItems);
@@ -181,7 +181,7 @@ TEST_F(CursorToolsTest, RectangleOnOneItemChangesNothing) {
 }
 
 TEST_F(CursorToolsTest, DrawingAVariableFillsGapsUnlessCtrlIsHeld) {
-    TestChannel* v = Make(10, u"V", u"", std::vector<double>(kItems, 0.0), 0, 100);
+    TestChannel* v = Make(CjeSOBKind::Variable, u"V", u"", std::vector<double>(kItems, 0.0), 0, 100);
     for (bool ctrl : {false, true}) {
         Fill(v, std::vector<double>(kItems, 0.0));
         Cursor().variable = v;
@@ -209,7 +209,7 @@ TEST_F(CursorToolsTest, DrawingAVariableFillsGapsUnlessCtrlIsHeld) {
 }
 
 TEST_F(CursorToolsTest, DrawingRecalculatesTheModelOnceAndReordersTheVariable) {
-    TestChannel* v = Make(10, u"V", u"", std::vector<double>(kItems, 0.0), 0, 100);
+    TestChannel* v = Make(CjeSOBKind::Variable, u"V", u"", std::vector<double>(kItems, 0.0), 0, 100);
     Cursor().variable = v;
     chA->m_log = true;
     for (bool hint127 : {false, true}) {
@@ -230,7 +230,7 @@ TEST_F(CursorToolsTest, DrawingRecalculatesTheModelOnceAndReordersTheVariable) {
 }
 
 TEST_F(CursorToolsTest, DrawingAnnouncesTheItemsWritten) {
-    TestChannel* v = Make(10, u"V", u"", std::vector<double>(kItems, 0.0), 0, 100);
+    TestChannel* v = Make(CjeSOBKind::Variable, u"V", u"", std::vector<double>(kItems, 0.0), 0, 100);
     Cursor().variable = v;
     Cursor().SetMode(10, 3);
     struct Recorder : CjeDocOwner {

@@ -54,8 +54,8 @@ private:
 
 struct Channels {
     Channels() {
-        time.SetKind(3);
-        item.SetKind(2);
+        time.SetKind(CjeSOBKind::TimeChannel);
+        item.SetKind(CjeSOBKind::ItemChannel);
         for (TestChannel* c : all())
             c->SetItemCount(0);
         a.SetName(u"a");

@@ -21,10 +21,10 @@ protected:
 } // namespace
 
 TEST_F(GraphDoc, ANewDocumentPlotsTimeAgainstItsFirstDataChannels) {
-    TestChannel* time = Channel(3, u"Time");
-    TestChannel* a = Channel(5, u"A");
-    TestChannel* b = Channel(5, u"B");
-    Channel(5, u"C");
+    TestChannel* time = Channel(CjeSOBKind::TimeChannel, u"Time");
+    TestChannel* a = Channel(CjeSOBKind::AnalogChannel, u"A");
+    TestChannel* b = Channel(CjeSOBKind::AnalogChannel, u"B");
+    Channel(CjeSOBKind::AnalogChannel, u"C");
     Forget();
     Graph().ChooseAll();
     EXPECT_EQ(Params().x[0], time);
@@ -35,9 +35,9 @@ TEST_F(GraphDoc, ANewDocumentPlotsTimeAgainstItsFirstDataChannels) {
 }
 
 TEST_F(GraphDoc, AChannelThatGoesLeavesTheItemChannelInItsSlots) {
-    TestChannel* item = Channel(2, u"Item");
-    Channel(3, u"Time");
-    TestChannel* a = Channel(5, u"A");
+    TestChannel* item = Channel(CjeSOBKind::ItemChannel, u"Item");
+    Channel(CjeSOBKind::TimeChannel, u"Time");
+    TestChannel* a = Channel(CjeSOBKind::AnalogChannel, u"A");
     Graph().ChooseAll();
     ASSERT_EQ(Params().left[0], a);
     ASSERT_EQ(doc.GetSys()->GetItemChannel(), item);
@@ -52,12 +52,12 @@ TEST_F(GraphDoc, AChannelThatGoesLeavesTheItemChannelInItsSlots) {
 }
 
 TEST_F(GraphDoc, EveryChangeMarksTheDocumentAndAnnouncesIt) {
-    TestChannel* time = Channel(3, u"Time");
-    TestChannel* a = Channel(5, u"A");
-    TestChannel* b = Channel(5, u"B");
-    TestChannel* c = Channel(5, u"C");
+    TestChannel* time = Channel(CjeSOBKind::TimeChannel, u"Time");
+    TestChannel* a = Channel(CjeSOBKind::AnalogChannel, u"A");
+    TestChannel* b = Channel(CjeSOBKind::AnalogChannel, u"B");
+    TestChannel* c = Channel(CjeSOBKind::AnalogChannel, u"C");
     // Shown by nobody: the partner operation has something to place.
-    TestChannel* d = Channel(5, u"D");
+    TestChannel* d = Channel(CjeSOBKind::AnalogChannel, u"D");
     d->m_shown = false;
     Graph().ChooseAll();
     Params().paneLayout = 1;
@@ -101,7 +101,7 @@ TEST_F(GraphDoc, ARunKeepsTheThrottleOnlyWhileItLasts) {
 }
 
 TEST_F(GraphDoc, TheSettingsDialogWorksOnACopyAndOnOkReturnsToTheNormalView) {
-    TestChannel* a = Channel(5, u"A");
+    TestChannel* a = Channel(CjeSOBKind::AnalogChannel, u"A");
     a->GetScale().SetZoomRange(CjeMinMaxReal(10, 20));
     a->GetScale().ApplyRanges(true);
     Params().zoomView = true;
@@ -141,9 +141,9 @@ TEST(CjeGraph, TheModellersXChannelAndAShownChannelTakeTheirPlaces) {
     DocDouble seams{std::move(creators)};
     CjeDoc doc{seams.services, seams.dialogs};
     auto& graph = dynamic_cast<CjeGraph&>(doc.GetGraph());
-    auto* time = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(3));
-    auto* a = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5));
-    auto* b = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5));
+    auto* time = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(CjeSOBKind::TimeChannel));
+    auto* a = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
+    auto* b = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
     graph.GetParams().x[0] = time;
     graph.GetParams().left[0] = time;
     b->m_shown = false;
@@ -158,9 +158,9 @@ TEST(CjeGraph, TheModellersXChannelAndAShownChannelTakeTheirPlaces) {
 }
 
 TEST_F(GraphDoc, AChannelShownOnTwoPanesFindsAPaneOfItsOwn) {
-    TestChannel* time = Channel(3, u"Time");
-    TestChannel* a = Channel(5, u"A");
-    TestChannel* b = Channel(5, u"B");
+    TestChannel* time = Channel(CjeSOBKind::TimeChannel, u"Time");
+    TestChannel* a = Channel(CjeSOBKind::AnalogChannel, u"A");
+    TestChannel* b = Channel(CjeSOBKind::AnalogChannel, u"B");
     CjeGraphParam& p = Params();
     p.paneLayout = 1;
     p.x = {time, time, time};
@@ -176,9 +176,9 @@ TEST_F(GraphDoc, AChannelShownOnTwoPanesFindsAPaneOfItsOwn) {
 }
 
 TEST_F(GraphDoc, TheDocumentsDisplayCommandsWorkOnTheParameters) {
-    Channel(3, u"Time");
-    Channel(5, u"A");
-    TestChannel* b = Channel(5, u"B");
+    Channel(CjeSOBKind::TimeChannel, u"Time");
+    Channel(CjeSOBKind::AnalogChannel, u"A");
+    TestChannel* b = Channel(CjeSOBKind::AnalogChannel, u"B");
     Graph().ChooseAll();
     Params().pointSize = 1;
     Forget();
@@ -216,7 +216,7 @@ TEST_F(GraphDoc, TheDocumentsDisplayCommandsWorkOnTheParameters) {
     ASSERT_TRUE(doc.ShowObjectMenu(nullptr, b));
     doc.SetAxisChannelFromContext(0);
     EXPECT_EQ(Params().x[0], b);
-    TestChannel* c = Channel(5, u"C");
+    TestChannel* c = Channel(CjeSOBKind::AnalogChannel, u"C");
     ASSERT_TRUE(doc.ShowObjectMenu(nullptr, c));
     ASSERT_NE(Params().left[0], c);
     Forget();

@@ -40,16 +40,16 @@ protected:
             a.push_back(10.0 * i);
             b.push_back(100.0 - 5.0 * i);
         }
-        time = Make(3, u"Time", u"seconds", seconds, 0, 10);
-        chA = Make(6, u"A", u"volts", a, 0, 100);
-        chB = Make(6, u"B", u"volts", b, 0, 100);
+        time = Make(CjeSOBKind::TimeChannel, u"Time", u"seconds", seconds, 0, 10);
+        chA = Make(CjeSOBKind::CalcChannel, u"A", u"volts", a, 0, 100);
+        chB = Make(CjeSOBKind::CalcChannel, u"B", u"volts", b, 0, 100);
         Params().x[0] = time;
         Params().left[0] = chA;
         Params().activePane = 0;
         Forget();
     }
 
-    TestChannel* Make(int kind, const char16_t* name, const char16_t* units,
+    TestChannel* Make(CjeSOBKind kind, const char16_t* name, const char16_t* units,
                       const std::vector<double>& values, double low, double high) {
         TestChannel* c = Channel(kind, name);
         c->SetUnits(units);

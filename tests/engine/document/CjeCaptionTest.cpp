@@ -36,7 +36,7 @@ public:
 
 // A channel whose axis shows the range given.
 struct AxisChannel : CjeChannelReal {
-    AxisChannel(double low, double high, int kind = 6) {
+    AxisChannel(double low, double high, CjeSOBKind kind = CjeSOBKind::CalcChannel) {
         SetKind(kind);
         GetScale().SetDefaultRange(CjeMinMaxReal(low, high));
         GetScale().SetNormalRange(CjeMinMaxReal(low, high));
@@ -47,9 +47,9 @@ struct AxisChannel : CjeChannelReal {
 TEST(CjeCaption, ANewCaptionAndItsStoredForm) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* caption = static_cast<CjeCaption*>(doc.GetSys()->CreateSOB(19));
+    auto* caption = static_cast<CjeCaption*>(doc.GetSys()->CreateSOB(CjeSOBKind::GraphCaption));
     ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(caption->GetKind(), 19);
+    EXPECT_EQ(caption->GetKind(), CjeSOBKind::GraphCaption);
     EXPECT_EQ(caption->m_anchor.x, 0.8);
     EXPECT_EQ(caption->m_anchor.y, 0.8);
     EXPECT_EQ(caption->m_box.x, 0.9);
@@ -59,7 +59,7 @@ TEST(CjeCaption, ANewCaptionAndItsStoredForm) {
     EXPECT_EQ(caption->m_pane, -1);
 
     CjeCaption stored;
-    stored.SetKind(27);
+    stored.SetKind(CjeSOBKind::ChartCaption);
     stored.m_text = u"peak";
     stored.m_option = true;
     stored.m_anchor = {1.5, -2};
@@ -76,7 +76,7 @@ TEST(CjeCaption, ANewCaptionAndItsStoredForm) {
     LoadInto(in, bytes);
     back.Serialize(in);
     EXPECT_EQ(in.BytesLeft(), 0u);
-    EXPECT_EQ(back.GetKind(), 27);
+    EXPECT_EQ(back.GetKind(), CjeSOBKind::ChartCaption);
     EXPECT_EQ(back.m_text, u"peak");
     EXPECT_TRUE(back.m_option);
     EXPECT_EQ(back.m_anchor.x, 1.5);
@@ -185,9 +185,9 @@ TEST(CjeCaption, ACaptionOnTheTimeAxisFollowsTheTimeUnit) {
     CjeChannel* time = sys.CreateTimeChannel();
     ASSERT_NE(time, nullptr);
     AxisChannel other(0, 10);
-    auto* onTime = static_cast<CjeCaption*>(sys.CreateSOB(19));
-    auto* offTime = static_cast<CjeCaption*>(sys.CreateSOB(19));
-    auto* chart = static_cast<CjeCaption*>(sys.CreateSOB(27));
+    auto* onTime = static_cast<CjeCaption*>(sys.CreateSOB(CjeSOBKind::GraphCaption));
+    auto* offTime = static_cast<CjeCaption*>(sys.CreateSOB(CjeSOBKind::GraphCaption));
+    auto* chart = static_cast<CjeCaption*>(sys.CreateSOB(CjeSOBKind::ChartCaption));
     ASSERT_EQ(time->GetTimeUnit(), 1);
     onTime->SetXChannel(time);
     onTime->SetPosition({120, 0.5}, {m, 240}, {0.1, 0.1}, time, nullptr);
@@ -212,7 +212,7 @@ TEST(CjeCaption, IsShownInPane) {
     CjeChannel* Y = &b;
     CjeChannel* Z = &c;
     struct Case {
-        int kind;
+        CjeSOBKind kind;
         CjeChannel* x;
         CjeChannel* y;
         bool yShown;
@@ -222,35 +222,39 @@ TEST(CjeCaption, IsShownInPane) {
         CjeChannel *paneY, *paneY2, *paneX;
         bool shown;
     } cases[] = {
-        {27, nullptr, nullptr, true, 0, true, false, 0, nullptr, nullptr, nullptr, false},
+        {CjeSOBKind::ChartCaption, nullptr, nullptr, true, 0, true, false, 0, nullptr, nullptr, nullptr,
+         false},
         // single pane
-        {19, X, Y, true, 0, true, false, 0, Y, nullptr, X, true},
-        {19, X, Y, false, 0, true, false, 0, Y, nullptr, X, false},
-        {19, X, Y, true, 0, true, false, 0, Y, nullptr, Z, false},
-        {19, X, Y, true, 0, true, false, 0, Y, nullptr, Y, false},
-        {19, X, nullptr, true, 5, true, false, 0, nullptr, nullptr, X, true},
-        {19, X, nullptr, true, 5, true, false, 0, nullptr, nullptr, Z, false},
-        {19, nullptr, Y, true, 5, true, false, 0, Z, nullptr, Z, true},
-        {19, nullptr, Y, true, 5, true, false, 0, Z, nullptr, Y, false},
-        {19, nullptr, Y, false, 5, true, false, 0, Z, nullptr, Z, false},
-        {19, nullptr, nullptr, true, 5, true, false, 0, nullptr, nullptr, nullptr, true},
+        {CjeSOBKind::GraphCaption, X, Y, true, 0, true, false, 0, Y, nullptr, X, true},
+        {CjeSOBKind::GraphCaption, X, Y, false, 0, true, false, 0, Y, nullptr, X, false},
+        {CjeSOBKind::GraphCaption, X, Y, true, 0, true, false, 0, Y, nullptr, Z, false},
+        {CjeSOBKind::GraphCaption, X, Y, true, 0, true, false, 0, Y, nullptr, Y, false},
+        {CjeSOBKind::GraphCaption, X, nullptr, true, 5, true, false, 0, nullptr, nullptr, X, true},
+        {CjeSOBKind::GraphCaption, X, nullptr, true, 5, true, false, 0, nullptr, nullptr, Z, false},
+        {CjeSOBKind::GraphCaption, nullptr, Y, true, 5, true, false, 0, Z, nullptr, Z, true},
+        {CjeSOBKind::GraphCaption, nullptr, Y, true, 5, true, false, 0, Z, nullptr, Y, false},
+        {CjeSOBKind::GraphCaption, nullptr, Y, false, 5, true, false, 0, Z, nullptr, Z, false},
+        {CjeSOBKind::GraphCaption, nullptr, nullptr, true, 5, true, false, 0, nullptr, nullptr, nullptr,
+         true},
         // several panes, with an x channel
-        {19, X, nullptr, true, 1, false, false, 1, Z, nullptr, X, true},
-        {19, X, nullptr, true, 1, false, false, 2, Z, nullptr, X, false},
-        {19, X, nullptr, true, 1, false, false, 1, Z, nullptr, Z, false},
-        {19, X, Y, false, 1, false, false, 1, Y, nullptr, X, false},
-        {19, X, Y, true, 1, false, false, 1, Z, nullptr, Z, false},
-        {19, X, Y, true, 1, false, false, 7, Y, nullptr, X, true},
-        {19, X, Y, true, 1, false, false, 1, Z, Y, X, false},
-        {19, X, Y, true, 1, false, true, 1, Z, Y, X, true},
+        {CjeSOBKind::GraphCaption, X, nullptr, true, 1, false, false, 1, Z, nullptr, X, true},
+        {CjeSOBKind::GraphCaption, X, nullptr, true, 1, false, false, 2, Z, nullptr, X, false},
+        {CjeSOBKind::GraphCaption, X, nullptr, true, 1, false, false, 1, Z, nullptr, Z, false},
+        {CjeSOBKind::GraphCaption, X, Y, false, 1, false, false, 1, Y, nullptr, X, false},
+        {CjeSOBKind::GraphCaption, X, Y, true, 1, false, false, 1, Z, nullptr, Z, false},
+        {CjeSOBKind::GraphCaption, X, Y, true, 1, false, false, 7, Y, nullptr, X, true},
+        {CjeSOBKind::GraphCaption, X, Y, true, 1, false, false, 1, Z, Y, X, false},
+        {CjeSOBKind::GraphCaption, X, Y, true, 1, false, true, 1, Z, Y, X, true},
         // several panes, without an x channel
-        {19, nullptr, nullptr, true, 2, false, false, 2, nullptr, nullptr, nullptr, true},
-        {19, nullptr, nullptr, true, 2, false, false, 1, nullptr, nullptr, nullptr, false},
-        {19, nullptr, Y, true, 2, false, false, 2, Y, nullptr, X, true},
-        {19, nullptr, Y, false, 2, false, false, 2, Y, nullptr, X, false},
-        {19, nullptr, Y, true, 2, false, false, 1, Y, nullptr, X, false},
-        {19, nullptr, Y, false, 2, false, true, 1, Z, Y, X, true},
-        {19, nullptr, Y, true, 2, false, false, 1, Z, Y, X, false},
+        {CjeSOBKind::GraphCaption, nullptr, nullptr, true, 2, false, false, 2, nullptr, nullptr, nullptr,
+         true},
+        {CjeSOBKind::GraphCaption, nullptr, nullptr, true, 2, false, false, 1, nullptr, nullptr, nullptr,
+         false},
+        {CjeSOBKind::GraphCaption, nullptr, Y, true, 2, false, false, 2, Y, nullptr, X, true},
+        {CjeSOBKind::GraphCaption, nullptr, Y, false, 2, false, false, 2, Y, nullptr, X, false},
+        {CjeSOBKind::GraphCaption, nullptr, Y, true, 2, false, false, 1, Y, nullptr, X, false},
+        {CjeSOBKind::GraphCaption, nullptr, Y, false, 2, false, true, 1, Z, Y, X, true},
+        {CjeSOBKind::GraphCaption, nullptr, Y, true, 2, false, false, 1, Z, Y, X, false},
     };
     int row = 0;
     for (const Case& t : cases) {
@@ -293,7 +297,11 @@ protected:
     int Captions() {
         int n = 0;
         for (CjeSOB* object : doc.GetSys()->GetAll())
-            n += (object->GetKind() == 18 || object->GetKind() == 19 || object->GetKind() == 27) ? 1 : 0;
+            n += (object->GetKind() == CjeSOBKind::ModelCaption ||
+                  object->GetKind() == CjeSOBKind::GraphCaption ||
+                  object->GetKind() == CjeSOBKind::ChartCaption)
+                     ? 1
+                     : 0;
         return n;
     }
     HintOwner owner;
@@ -317,9 +325,9 @@ TEST_F(CaptionEditTest, OutcomesOfTheDialog) {
     };
     for (const Case& c : cases) {
         doc.GetSys()->RemoveAllCaptions();
-        doc.GetSys()->CreateSOB(18);
-        doc.GetSys()->CreateSOB(27);
-        auto* caption = static_cast<CjeCaption*>(doc.GetSys()->CreateSOB(19));
+        doc.GetSys()->CreateSOB(CjeSOBKind::ModelCaption);
+        doc.GetSys()->CreateSOB(CjeSOBKind::ChartCaption);
+        auto* caption = static_cast<CjeCaption*>(doc.GetSys()->CreateSOB(CjeSOBKind::GraphCaption));
         doc.m_modified = false;
         owner.hints.clear();
         g_answer = c.answer;
@@ -340,8 +348,8 @@ TEST_F(CaptionEditTest, OutcomesOfTheDialog) {
 TEST(CjeConstant, NewConstantsTakeFreeSymbolsAndNames) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* first = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(14));
-    auto* second = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(14));
+    auto* first = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(CjeSOBKind::Constant));
+    auto* second = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(CjeSOBKind::Constant));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->GetSymbol(), u"a");
     EXPECT_EQ(first->GetName(), u"Constant");
@@ -359,7 +367,7 @@ TEST(CjeConstant, NewConstantsTakeFreeSymbolsAndNames) {
 
 TEST(CjeConstant, TheStoredFormKeepsTextsAndValue) {
     CjeConstant stored;
-    stored.SetKind(14);
+    stored.SetKind(CjeSOBKind::Constant);
     stored.SetTexts(u"g", u"m/s", u"a");
     stored.SetConstantValue(9.81, u"9.81");
     CxxArchiveMem out;
@@ -405,7 +413,7 @@ TEST(CjeConstant, EditingOutcomes) {
         {{true, true, false}, true, false, false, true, CjeHint::ConstantDeleted},
     };
     for (const Case& c : cases) {
-        auto* constant = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(14));
+        auto* constant = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(CjeSOBKind::Constant));
         doc.m_modified = false;
         doc.m_recalcPending = true;
         owner.hints.clear();

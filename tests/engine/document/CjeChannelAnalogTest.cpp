@@ -39,7 +39,7 @@ TEST(CjeChannelAnalog, ChannelsSortByInputAndThoseWithoutOneLast) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     auto make = [&](int input) {
-        auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5));
+        auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
         channel->m_input = input;
         return channel;
     };
@@ -74,7 +74,7 @@ TEST(CjeChannelAnalog, InputsGiveTheChannelItsSensorAndItsReadings) {
     seams.services.findInput = &FindInput;
     CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.SetItemCount(3));
-    auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5));
+    auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
     CjeInputInfo info;
     ASSERT_TRUE(FindInput(1, info));
     channel->SetFromInput(1, info);
@@ -168,7 +168,7 @@ TEST(CjeChannelAnalog, AZoneOnlySaveWritesOnlyTheSavedItemsOfRecordedChannels) {
             DocDouble seams{std::move(creators)};
             CjeDoc doc{seams.services, seams.dialogs};
             ASSERT_TRUE(doc.SetItemCount(5));
-            auto* channel = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
+            auto* channel = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
             ASSERT_NE(channel, nullptr);
             for (int item = 0; item < 5; ++item)
                 channel->SetValue(item, 10.0 + item);

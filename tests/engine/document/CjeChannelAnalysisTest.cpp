@@ -27,7 +27,7 @@ public:
 class ChannelAnalysisTest : public testing::Test {
 protected:
     ChannelAnalysisTest() {
-        for (int kind : {2, 3, 6}) {
+        for (CjeSOBKind kind : {CjeSOBKind::ItemChannel, CjeSOBKind::TimeChannel, CjeSOBKind::CalcChannel}) {
             CjeSOBCreator previous;
             CjeRegisterSOBKind(
                 kind,
@@ -45,7 +45,7 @@ protected:
             CjeRegisterSOBKind(kind, creator);
     }
 
-    AnalysisChannel* Make(int kind, const std::vector<double>& values) {
+    AnalysisChannel* Make(CjeSOBKind kind, const std::vector<double>& values) {
         auto* c = static_cast<AnalysisChannel*>(doc.GetSys()->CreateSOB(kind));
         Fill(*c, values);
         return c;
@@ -61,7 +61,7 @@ protected:
     CjeCursorPart& Cursor() { return doc.GetCursor(); }
 
     FactoryDoubles factory;
-    std::vector<std::pair<int, CjeSOBCreator>> m_previous;
+    std::vector<std::pair<CjeSOBKind, CjeSOBCreator>> m_previous;
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
 };
@@ -72,7 +72,7 @@ TEST_F(ChannelAnalysisTest, RatiosAndChangesBetweenTwoItems) {
     } cases[] = {
         {3, 3, 1, 0}, {0, 0, 1, 0}, {0, 5, f, 5}, {2, 0, 0, -2}, {2, 5, 2.5, 3}, {m, 4, m, m}, {4, f, m, m},
     };
-    AnalysisChannel* y = Make(6, {});
+    AnalysisChannel* y = Make(CjeSOBKind::CalcChannel, {});
     for (const Case& c : cases) {
         Fill(*y, {c.a, c.b});
         EXPECT_DOUBLE_EQ(y->GetRatio(0, 1), c.ratio) << c.a << " " << c.b;
@@ -84,7 +84,7 @@ TEST_F(ChannelAnalysisTest, RatiosAndChangesBetweenTwoItems) {
     EXPECT_EQ(y->GetRatio(-1, 1), m);
 
     // The pair and position forms go through the same items.
-    AnalysisChannel* x = Make(6, {30, 10, 20});
+    AnalysisChannel* x = Make(CjeSOBKind::CalcChannel, {30, 10, 20});
     Fill(*y, {3, 1, 2});
     CjeOrder& order = x->GetValidOrder();
     EXPECT_EQ(y->GetChangeByPosition(order, 0, 2), 2);
@@ -95,8 +95,8 @@ TEST_F(ChannelAnalysisTest, RatiosAndChangesBetweenTwoItems) {
 }
 
 TEST_F(ChannelAnalysisTest, GradientsBetweenItemsAndPositions) {
-    AnalysisChannel* x = Make(6, {0, 2, 2, m});
-    AnalysisChannel* y = Make(6, {1, 5, 7, 9});
+    AnalysisChannel* x = Make(CjeSOBKind::CalcChannel, {0, 2, 2, m});
+    AnalysisChannel* y = Make(CjeSOBKind::CalcChannel, {1, 5, 7, 9});
     EXPECT_EQ(y->GetGradient(0, 1, x), 2);
     EXPECT_EQ(y->GetGradient(1, 2, x), f);
     EXPECT_EQ(y->GetGradient(0, 3, x), m);
@@ -115,18 +115,18 @@ TEST_F(ChannelAnalysisTest, LocalGradientWindowFollowsTheSpanOrTheSnapWidth) {
     const std::vector<double> ys = {0, 0.25, 1, 2.25, 100};
     Cursor().m_gradientSpan = 1;
     Cursor().m_gradientPercent = 2; // 2% of the automatic range 0..100: a width of 2
-    AnalysisChannel* y = Make(6, ys);
+    AnalysisChannel* y = Make(CjeSOBKind::CalcChannel, ys);
 
     // An item axis counts one item either side: positions 1 to 3.
-    AnalysisChannel* items = Make(2, xs);
+    AnalysisChannel* items = Make(CjeSOBKind::ItemChannel, xs);
     EXPECT_DOUBLE_EQ(y->GetLocalGradientAtPosition(items->GetValidOrder(), 2), 2);
     // So does a regularly timed time axis; an irregular one takes the snap width.
-    AnalysisChannel* time = Make(3, xs);
+    AnalysisChannel* time = Make(CjeSOBKind::TimeChannel, xs);
     EXPECT_DOUBLE_EQ(y->GetLocalGradientAtPosition(time->GetValidOrder(), 2), 2);
     time->m_irregular = true;
     EXPECT_DOUBLE_EQ(y->GetLocalGradientAtPosition(time->GetValidOrder(), 2), 1.5);
     // Any other x channel: x from 0 to 2, positions 0 to 3.
-    AnalysisChannel* other = Make(6, xs);
+    AnalysisChannel* other = Make(CjeSOBKind::CalcChannel, xs);
     EXPECT_DOUBLE_EQ(y->GetLocalGradientAtPosition(other->GetValidOrder(), 2), 1.5);
     // At the ends the window is cut to the order.
     EXPECT_DOUBLE_EQ(y->GetLocalGradientAtPosition(items->GetValidOrder(), 0), 0.5);
@@ -147,8 +147,8 @@ TEST_F(ChannelAnalysisTest, LocalGradientWindowFollowsTheSpanOrTheSnapWidth) {
 
 TEST_F(ChannelAnalysisTest, AreasAreTrapezoidsThatSkipMissingValues) {
     // Trapezoids: [0,1] 1/2 + 3/2, [1,2] 3/2 (y missing at 2), [2,4] 2 x 2/2.
-    AnalysisChannel* x = Make(6, {0, 1, 2, 4});
-    AnalysisChannel* y = Make(6, {1, 3, m, 2});
+    AnalysisChannel* x = Make(CjeSOBKind::CalcChannel, {0, 1, 2, 4});
+    AnalysisChannel* y = Make(CjeSOBKind::CalcChannel, {1, 3, m, 2});
     CjeOrder& order = x->GetValidOrder();
     struct Case {
         int p, q;
@@ -168,8 +168,8 @@ TEST_F(ChannelAnalysisTest, AreasAreTrapezoidsThatSkipMissingValues) {
 }
 
 TEST_F(ChannelAnalysisTest, AveragesCountOnlyRealValues) {
-    AnalysisChannel* x = Make(6, {0, 1, 2, 3});
-    AnalysisChannel* y = Make(6, {2, m, 4, f});
+    AnalysisChannel* x = Make(CjeSOBKind::CalcChannel, {0, 1, 2, 3});
+    AnalysisChannel* y = Make(CjeSOBKind::CalcChannel, {2, m, 4, f});
     CjeOrder& order = x->GetValidOrder();
     EXPECT_DOUBLE_EQ(y->GetAverageByPosition(order, 0, 3), 3);
     EXPECT_DOUBLE_EQ(y->GetAverageByPosition(order, 3, 0), 3);
@@ -181,8 +181,8 @@ TEST_F(ChannelAnalysisTest, AveragesCountOnlyRealValues) {
 }
 
 TEST_F(ChannelAnalysisTest, StepsTakeTheChangeOverTheLastFullStep) {
-    AnalysisChannel* x = Make(6, {0, 1, 2, 3, 4, 5, 6, 7, 8});
-    AnalysisChannel* y = Make(6, {0, 1, 4, 9, 16, 25, 36, 49, 64});
+    AnalysisChannel* x = Make(CjeSOBKind::CalcChannel, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    AnalysisChannel* y = Make(CjeSOBKind::CalcChannel, {0, 1, 4, 9, 16, 25, 36, 49, 64});
     CjeOrder& order = x->GetValidOrder();
     struct Case {
         int distance, p, q;
@@ -205,8 +205,8 @@ TEST_F(ChannelAnalysisTest, StepsTakeTheChangeOverTheLastFullStep) {
 }
 
 TEST_F(ChannelAnalysisTest, RunningAreaPutsTheLivePointInItsPlace) {
-    AnalysisChannel* x = Make(6, {0, 1, 2, 3});
-    AnalysisChannel* y = Make(6, {2, 2, 2, 2});
+    AnalysisChannel* x = Make(CjeSOBKind::CalcChannel, {0, 1, 2, 3});
+    AnalysisChannel* y = Make(CjeSOBKind::CalcChannel, {2, 2, 2, 2});
     x->SetLive(1.5);
     y->SetLive(4);
     // [0,1] 2, [1,1.5] 1.5, [1.5,2] 1.5, [2,3] 2.
@@ -220,7 +220,7 @@ TEST_F(ChannelAnalysisTest, RunningAreaPutsTheLivePointInItsPlace) {
     EXPECT_EQ(y->GetRunningArea(nullptr, 2), m);
 
     // The walk goes over the items the Table hides, in x order.
-    AnalysisChannel* rows = Make(2, {0, 1, 2, 3});
+    AnalysisChannel* rows = Make(CjeSOBKind::ItemChannel, {0, 1, 2, 3});
     rows->m_hidden = {1};
     Fill(*x, {3, 1, 0, 2});
     x->SetLive(10);
@@ -253,7 +253,7 @@ TEST_F(ChannelAnalysisTest, AnOrderHeldAsACountAnswersAsItsArraysWould) {
         {"out of order", {2, 0, 1}, {}, {}, false},
         {"removed item leaves a missing value", {0, 1, m, 3}, {}, {}, false},
     };
-    AnalysisChannel* rows = Make(2, {});
+    AnalysisChannel* rows = Make(CjeSOBKind::ItemChannel, {});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int total = static_cast<int>(c.values.size() + c.appended.size());
@@ -261,7 +261,7 @@ TEST_F(ChannelAnalysisTest, AnOrderHeldAsACountAnswersAsItsArraysWould) {
         all.insert(all.end(), c.appended.begin(), c.appended.end());
         Fill(*rows, std::vector<double>(static_cast<std::size_t>(total), 0));
         rows->m_hidden = c.hidden;
-        AnalysisChannel* x = Make(6, c.values);
+        AnalysisChannel* x = Make(CjeSOBKind::CalcChannel, c.values);
         CjeOrder& order = x->GetValidOrder();
         for (std::size_t k = 0; k < c.appended.size(); ++k) {
             const int item = static_cast<int>(c.values.size() + k);
@@ -319,8 +319,8 @@ TEST_F(ChannelAnalysisTest, AnOrderHeldAsACountAnswersAsItsArraysWould) {
 
 TEST_F(ChannelAnalysisTest, RatesAgainstTheTimeChannel) {
     Cursor().m_gradientSpan = 1;
-    AnalysisChannel* time = Make(3, {0, 1, 2, 3, 4});
-    AnalysisChannel* y = Make(6, {0, 1, 4, 9, 16});
+    AnalysisChannel* time = Make(CjeSOBKind::TimeChannel, {0, 1, 2, 3, 4});
+    AnalysisChannel* y = Make(CjeSOBKind::CalcChannel, {0, 1, 4, 9, 16});
     EXPECT_DOUBLE_EQ(y->GetRateByItems(2), (9 - 1) / 2.0);
     EXPECT_DOUBLE_EQ(y->GetSlopePerItem(2), (9 - 1) / 2.0);
     EXPECT_DOUBLE_EQ(y->GetTimeRate(2), y->GetRateByItems(2));
@@ -357,7 +357,7 @@ TEST_F(ChannelAnalysisTest, RatesAgainstTheTimeChannel) {
 }
 
 TEST_F(ChannelAnalysisTest, FindItemRangeNarrowsToRealValuesInside) {
-    AnalysisChannel* t = Make(6, {0, 1, m, 3, 4, 5});
+    AnalysisChannel* t = Make(CjeSOBKind::CalcChannel, {0, 1, m, 3, 4, 5});
     struct Case {
         double low, high;
         int lo, hi;
@@ -394,8 +394,8 @@ protected:
         (y->*op)(range);
         return range;
     }
-    AnalysisChannel* x = Make(6, {});
-    AnalysisChannel* y = Make(6, {});
+    AnalysisChannel* x = Make(CjeSOBKind::CalcChannel, {});
+    AnalysisChannel* y = Make(CjeSOBKind::CalcChannel, {});
 };
 
 TEST_F(AnalysisRangeTest, RatioRanges) {

@@ -17,9 +17,9 @@ TEST(CalcChannel, CarriesAndStoresItsFunctionAndFillsFromIt) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.SetItemCount(3));
-    auto* calc = static_cast<CjeChannelCalc*>(doc.GetSys()->CreateSOB(8));
+    auto* calc = static_cast<CjeChannelCalc*>(doc.GetSys()->CreateSOB(CjeSOBKind::CalcChannel8));
     ASSERT_NE(calc, nullptr);
-    EXPECT_EQ(calc->GetKind(), 8);
+    EXPECT_EQ(calc->GetKind(), CjeSOBKind::CalcChannel8);
     ASSERT_TRUE(doc.GetSys()->HasItemAndTime());
     CjeChannel* x = doc.GetSys()->GetItemChannel();
     x->SetItemCount(3);

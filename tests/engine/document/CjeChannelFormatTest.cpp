@@ -155,7 +155,7 @@ TEST(CjeChannelFormat, DecimalsCycleBothWaysExceptForItemAndTextChannels) {
     doc.SetOwner(&owner);
     CjeChannelReal c;
     c.SetDoc(&doc);
-    c.SetKind(5);
+    c.SetKind(CjeSOBKind::AnalogChannel);
     c.m_decimals = 0;
     std::vector<int> down;
     for (int i = 0; i < 5; ++i) {
@@ -173,7 +173,7 @@ TEST(CjeChannelFormat, DecimalsCycleBothWaysExceptForItemAndTextChannels) {
     EXPECT_EQ(owner.objects.front(), &c);
     EXPECT_TRUE(doc.IsModified());
 
-    for (int kind : {2, 11}) {
+    for (CjeSOBKind kind : {CjeSOBKind::ItemChannel, CjeSOBKind::TextChannel}) {
         c.SetKind(kind);
         EXPECT_FALSE(c.CanStepDecimals());
         EXPECT_FALSE(c.StepDecimals(true));
@@ -188,10 +188,10 @@ TEST(CjeChannelFormat, DisplayOrderGoesByKindGroupWhateverTheListPosition) {
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     // Made in the reverse of their display order.
-    auto* calculated = static_cast<CjeChannel*>(sys.CreateSOB(10));
-    auto* sensor = static_cast<CjeChannel*>(sys.CreateSOB(5));
-    auto* time = static_cast<CjeChannel*>(sys.CreateSOB(3));
-    auto* item = static_cast<CjeChannel*>(sys.CreateSOB(2));
+    auto* calculated = static_cast<CjeChannel*>(sys.CreateSOB(CjeSOBKind::Variable));
+    auto* sensor = static_cast<CjeChannel*>(sys.CreateSOB(CjeSOBKind::AnalogChannel));
+    auto* time = static_cast<CjeChannel*>(sys.CreateSOB(CjeSOBKind::TimeChannel));
+    auto* item = static_cast<CjeChannel*>(sys.CreateSOB(CjeSOBKind::ItemChannel));
     const std::vector<CjeChannel*> display = {item, time, sensor, calculated};
     for (std::size_t i = 0; i < display.size(); ++i)
         for (std::size_t j = 0; j < display.size(); ++j) {
@@ -212,7 +212,7 @@ TEST(CjeChannelFormat, HiddenRowsLeaveTheVisibleOrderAndForceRebuilds) {
     FactoryDoubles factory;
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        2, [] { return new RowChannel; }, &previous);
+        CjeSOBKind::ItemChannel, [] { return new RowChannel; }, &previous);
     {
         DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
@@ -237,7 +237,7 @@ TEST(CjeChannelFormat, HiddenRowsLeaveTheVisibleOrderAndForceRebuilds) {
         EXPECT_FALSE(c.GetOrder().IsValid());
         EXPECT_EQ(c.GetValidOrder().GetVisibleItems(), (std::vector<std::int32_t>{4, 3, 2, 0}));
     }
-    CjeRegisterSOBKind(2, previous);
+    CjeRegisterSOBKind(CjeSOBKind::ItemChannel, previous);
 }
 
 } // namespace

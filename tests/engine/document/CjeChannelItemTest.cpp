@@ -83,8 +83,8 @@ TEST_F(ItemChannel, TheTableRowsFollowEveryChangeOfTheItems) {
 TEST_F(ItemChannel, WithARowHiddenAnAppendRebuildsTheOrderWithoutTheHiddenItems) {
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        5, [] { return new CjeChannelReal; }, &previous);
-    auto* data = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
+        CjeSOBKind::AnalogChannel, [] { return new CjeChannelReal; }, &previous);
+    auto* data = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(doc.SetItemCount(4));
     const std::vector<double> values = {4, 1, 3, 2, 0};
@@ -105,7 +105,7 @@ TEST_F(ItemChannel, WithARowHiddenAnAppendRebuildsTheOrderWithoutTheHiddenItems)
     EXPECT_FALSE(data->GetOrder().IsValid());
     EXPECT_EQ(data->GetValidOrder().GetVisibleItems(), (std::vector<std::int32_t>{4, 1, 3, 0}));
     EXPECT_EQ(data->GetValidOrder().GetSortedCount(), 5);
-    CjeRegisterSOBKind(5, previous);
+    CjeRegisterSOBKind(CjeSOBKind::AnalogChannel, previous);
 }
 
 // The item channel's own order is its numbers, rising or falling with its shown range, and

@@ -45,7 +45,7 @@ protected:
     }
     // A channel of the list with values at items 0, 1, ... and the shown range given.
     TestChannel* Add(const char16_t* name, const std::vector<double>& values, double low, double high,
-                     int kind = 6) {
+                     CjeSOBKind kind = CjeSOBKind::CalcChannel) {
         auto* c = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind));
         c->SetName(name);
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -183,7 +183,7 @@ TEST_F(ChannelListTest, ScaleToFitJoinsTheShownYChannelsInOneRange) {
 }
 
 TEST_F(ChannelListTest, ScaleToFitKeepsARecordingsTimeAxisWhileTheDataStayInside) {
-    TestChannel* time = Add(u"t", {0, 1, 2, 3}, 0, 20, 3);
+    TestChannel* time = Add(u"t", {0, 1, 2, 3}, 0, 20, CjeSOBKind::TimeChannel);
     TestChannel* a = Add(u"a", {1, 2, 3, 4}, 0, 10);
     CjeGraphAxes axes{{time}, a, a};
     time->GetScale().SetRange(CjeMinMaxReal(0, 10));
@@ -379,7 +379,7 @@ TEST(CjeChannelList, OnlyRecordedOrTypedValuesAreReadings) {
 // A definition that answers whether it takes a rate of change; its tokens can be switched off.
 class RateDefinition : public TestSOB, public CjeDefinition {
 public:
-    explicit RateDefinition(bool takesRate) : TestSOB({15}), takesRate(takesRate) {}
+    explicit RateDefinition(bool takesRate) : TestSOB({CjeSOBKind::Formula}), takesRate(takesRate) {}
     bool HasTokens() override { return tokens; }
     double ValueAt(int) override { return 0; }
     bool IsRateForm() override { return false; }
@@ -396,12 +396,12 @@ public:
 TEST(CjeChannelList, RateOfChangeIsFoundInEnabledDefinitionsOfVariables) {
     RateDefinition plain(false);
     RateDefinition rate(true);
-    TestSOB noFormula({15});
+    TestSOB noFormula({CjeSOBKind::Formula});
     CjeChannelVariable first;
     CjeChannelVariable second;
     CjeChannelVariable third;
     TestChannel notVariable;
-    notVariable.SetKind(6);
+    notVariable.SetKind(CjeSOBKind::CalcChannel);
     first.AttachDefinition(&plain);
     third.AttachDefinition(&noFormula);
     CjeChannelList list;

@@ -43,21 +43,21 @@ class RangeChannel : public testing::Test {
 protected:
     void SetUp() override {
         CjeRegisterSOBKind(
-            5, [] { return new CjeChannelReal; }, &m_previous);
+            CjeSOBKind::AnalogChannel, [] { return new CjeChannelReal; }, &m_previous);
         seams.dialogs.range = &AnswerRange;
         g_answer = RangeAnswer();
         ASSERT_TRUE(doc.SetItemCount(8));
-        data = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
+        data = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
         ASSERT_NE(data, nullptr);
         SetData({0, 0, 0, 1, 2, 6, 0, 0});
     }
-    void TearDown() override { CjeRegisterSOBKind(5, m_previous); }
+    void TearDown() override { CjeRegisterSOBKind(CjeSOBKind::AnalogChannel, m_previous); }
     void SetData(const std::vector<double>& values) {
         for (int i = 0; i < 8; ++i)
             data->SetValue(i, values[static_cast<std::size_t>(i)]);
         data->SetItemCount(8);
     }
-    CjeChannelRange* MakeRange(int kind) {
+    CjeChannelRange* MakeRange(CjeSOBKind kind) {
         auto* range = static_cast<CjeChannelRange*>(doc.GetSys()->CreateSOB(kind));
         EXPECT_NE(range, nullptr);
         range->SetSource(data);
@@ -84,7 +84,7 @@ private:
 };
 
 TEST_F(RangeChannel, TheMeanFillsEveryItemOfItsRangeAndNothingOutside) {
-    CjeChannelRange* range = MakeRange(16);
+    CjeChannelRange* range = MakeRange(CjeSOBKind::RangeMean);
     EXPECT_EQ(range->RangeStart(5), 3);
     EXPECT_EQ(range->RangeEnd(3), 5);
     range->EndLogging(8);
@@ -103,7 +103,7 @@ TEST_F(RangeChannel, TheMeanFillsEveryItemOfItsRangeAndNothingOutside) {
 }
 
 TEST_F(RangeChannel, TheTotalRunsFromTheRangesFirstItemWhileRecording) {
-    CjeChannelRange* range = MakeRange(17);
+    CjeChannelRange* range = MakeRange(CjeSOBKind::RangeTotal);
     const std::vector<double> source = {1, 2, 6};
     std::vector<double> live;
     for (int item = 3; item <= 5; ++item) {
@@ -182,7 +182,7 @@ TEST_F(RangeChannel, SetRangeMarksTheChosenItemsOrTakesThemOut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CjeChannelRange* range = MakeRange(16);
+        CjeChannelRange* range = MakeRange(CjeSOBKind::RangeMean);
         Mark(*range, c.before);
         g_answer = RangeAnswer();
         g_answer.ok = c.answer.ok;
@@ -198,8 +198,8 @@ TEST_F(RangeChannel, SetRangeMarksTheChosenItemsOrTakesThemOut) {
 }
 
 TEST_F(RangeChannel, TheDialogsSourceBecomesTheChannelsAndReferencesFollowIt) {
-    CjeChannelRange* range = MakeRange(16);
-    auto* other = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
+    CjeChannelRange* range = MakeRange(CjeSOBKind::RangeMean);
+    auto* other = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
     g_answer.source = other;
     doc.m_modified = false;
     EXPECT_TRUE(range->EditAt(4));
@@ -219,7 +219,7 @@ TEST_F(RangeChannel, TheDialogsSourceBecomesTheChannelsAndReferencesFollowIt) {
 }
 
 TEST_F(RangeChannel, TheArchiveKeepsMarksSourceAndTheCircularFlag) {
-    CjeChannelRange* range = MakeRange(17);
+    CjeChannelRange* range = MakeRange(CjeSOBKind::RangeTotal);
     range->m_circular = true;
     CxxArchiveMem out;
     out.m_storing = true;

@@ -45,13 +45,13 @@ public:
 TEST(CjeChannel, NewChannelsTakeTheNextSymbolAndNameAndTheDocumentsItems) {
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        5, [] { return new CjeChannelReal; }, &previous);
+        CjeSOBKind::AnalogChannel, [] { return new CjeChannelReal; }, &previous);
     {
         DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         ASSERT_TRUE(doc.SetItemCount(7));
-        auto* a = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
-        auto* b = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
+        auto* a = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
+        auto* b = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
         ASSERT_TRUE(a && b);
         EXPECT_EQ(a->GetSymbol(), u"A");
         EXPECT_EQ(a->GetName(), u"Data");
@@ -61,7 +61,7 @@ TEST(CjeChannel, NewChannelsTakeTheNextSymbolAndNameAndTheDocumentsItems) {
         EXPECT_GE(a->GetCapacity(), 7);
         EXPECT_EQ(a->GetItemCount(), 0);
     }
-    CjeRegisterSOBKind(5, previous);
+    CjeRegisterSOBKind(CjeSOBKind::AnalogChannel, previous);
 }
 
 TEST(CjeChannel, ItemOperationsKeepValuesCountAndFirstItemInStep) {
@@ -370,7 +370,7 @@ TEST(CjeChannel, SliderMapsTheAutomaticRangeAndNeverLeavesIt) {
 // A channel whose fields all differ from their defaults, so that a field read into the
 // wrong place shows.
 void Distinct(CjeChannelReal& c) {
-    c.SetKind(5);
+    c.SetKind(CjeSOBKind::AnalogChannel);
     c.SetName(u"Temp");
     c.SetUnits(u"K");
     c.SetSymbol(u"T");

@@ -21,7 +21,7 @@ TEST(TextChannel, TextsSortWithoutRegardToCaseAndHaveNoValue) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.SetItemCount(4));
-    auto* text = static_cast<CjeChannelText*>(doc.GetSys()->CreateSOB(11));
+    auto* text = static_cast<CjeChannelText*>(doc.GetSys()->CreateSOB(CjeSOBKind::TextChannel));
     ASSERT_NE(text, nullptr);
     const std::vector<CxxTString> notes = {u"beta", u"Alpha", u"alpha", u"Gamma"};
     for (int i = 0; i < 4; ++i) {

@@ -75,7 +75,7 @@ protected:
 TEST_F(TimeChannel, NewChannelsTakeTheirNamesAndTheTimespanReachesTheItemAxis) {
     EXPECT_EQ(time->GetName(), u"Time");
     EXPECT_EQ(time->GetSymbol(), u"t");
-    EXPECT_EQ(time->GetKind(), 3);
+    EXPECT_EQ(time->GetKind(), CjeSOBKind::TimeChannel);
     EXPECT_EQ(items->GetName(), u"Item");
     EXPECT_EQ(items->GetSymbol(), u"n");
     // The default timespan's 60 s axis; the item channel, still empty and made before the

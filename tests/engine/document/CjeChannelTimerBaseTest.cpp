@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(TimingChannels, ASpeedChannelIsNamedAfterItsGateAndLabelledByTheSetUp) {
-    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(12));
+    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(CjeSOBKind::TimingResult));
     ASSERT_NE(speed, nullptr);
     speed->SetFromTimer(1);
     EXPECT_EQ(speed->GetName(), u"Speed A");
@@ -69,7 +69,7 @@ TEST_F(TimingChannels, ASpeedChannelIsNamedAfterItsGateAndLabelledByTheSetUp) {
     EXPECT_EQ(speed->GetName(), u"Speed AB");
     EXPECT_EQ(speed->GetSymbol(), u"S");
 
-    auto* time = static_cast<CjeChannelTimerTime*>(doc.GetSys()->CreateSOB(13));
+    auto* time = static_cast<CjeChannelTimerTime*>(doc.GetSys()->CreateSOB(CjeSOBKind::TimingTime));
     time->SetFromTimer(2);
     EXPECT_EQ(time->GetName(), u"Time");
     EXPECT_EQ(time->GetUnits(), u"s");
@@ -82,7 +82,7 @@ TEST_F(TimingChannels, ASpeedChannelIsNamedAfterItsGateAndLabelledByTheSetUp) {
 }
 
 TEST_F(TimingChannels, SentinelsPrintTheirWordsAndValuesTheTimingFigures) {
-    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(12));
+    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(CjeSOBKind::TimingResult));
     speed->m_decimals = 4;
     CxxTString text;
     EXPECT_FALSE(speed->FormatValue(text, -999999.9, false));
@@ -106,7 +106,7 @@ TEST_F(TimingChannels, SentinelsPrintTheirWordsAndValuesTheTimingFigures) {
 
 TEST_F(TimingChannels, RecalculationGivesEveryItemTheStoredResult) {
     ASSERT_TRUE(doc.SetItemCount(3));
-    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(12));
+    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(CjeSOBKind::TimingResult));
     speed->SetFromTimer(2);
     std::vector<double> live;
     for (int item = 0; item < 3; ++item) {

@@ -29,7 +29,7 @@ int g_formulasAlive = 0;
 class TestFormula : public CjeSOB, public CjeDefinition {
 public:
     TestFormula() {
-        m_kind = 15;
+        m_kind = CjeSOBKind::Formula;
         ++g_formulasAlive;
     }
     ~TestFormula() override { --g_formulasAlive; }
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(Variable, SteppedAndRateFormVariablesFollowTheirRules) {
     CjeChannelVariable stepped;
-    stepped.SetKind(21);
+    stepped.SetKind(CjeSOBKind::SteppedVariable);
     Span(stepped, 5, 0.5);
     EXPECT_EQ(Run(stepped, 3), (std::vector<double>{5, 5.5, 6}));
     EXPECT_EQ(stepped.GetItemsState(), 2);
@@ -94,7 +94,7 @@ TEST_F(Variable, SteppedAndRateFormVariablesFollowTheirRules) {
     auto* formula = owned.get();
     formula->rate = true;
     defined.SetDefinition(formula);
-    EXPECT_EQ(defined.GetKind(), 22);
+    EXPECT_EQ(defined.GetKind(), CjeSOBKind::FormulaVariable);
     Span(defined, 10, 1);
     EXPECT_EQ(Run(defined, 3), (std::vector<double>{10, 12, 14}));
     EXPECT_FALSE(defined.CanBeSteppingChannel());
@@ -115,7 +115,7 @@ TEST_F(Variable, SteppedAndRateFormVariablesFollowTheirRules) {
     formula->start = true;
     EXPECT_EQ(defined.Evaluate(0), 10);
     defined.SetDefinition(nullptr);
-    EXPECT_EQ(defined.GetKind(), 10);
+    EXPECT_EQ(defined.GetKind(), CjeSOBKind::Variable);
     EXPECT_EQ(defined.GetDefinition(), nullptr);
 }
 
@@ -208,7 +208,7 @@ TEST_F(Variable, DeletingTheVariableDeletesItsFormulaAndAConstantGoesOnlyWhenUnu
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     auto made = std::make_unique<CjeChannelVariable>();
-    made->SetKind(10);
+    made->SetKind(CjeSOBKind::Variable);
     made->SetDoc(&doc);
     auto* v = doc.GetSys()->AddSOB(std::move(made));
     static_cast<CjeChannelVariable*>(v)->SetDefinition(doc.GetSys()->AddSOB(std::make_unique<TestFormula>()));
@@ -218,9 +218,9 @@ TEST_F(Variable, DeletingTheVariableDeletesItsFormulaAndAConstantGoesOnlyWhenUnu
     EXPECT_TRUE(doc.GetSys()->GetAll().IsEmpty());
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        14, [] { return new TestSOB({14}); }, &previous);
-    auto* constant = doc.GetSys()->CreateSOB(14);
-    auto* user = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(14));
+        CjeSOBKind::Constant, [] { return new TestSOB({CjeSOBKind::Constant}); }, &previous);
+    auto* constant = doc.GetSys()->CreateSOB(CjeSOBKind::Constant);
+    auto* user = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(CjeSOBKind::Constant));
     ASSERT_TRUE(constant && user);
     CjeChannelVariable variable;
     variable.SetDoc(&doc);
@@ -243,7 +243,7 @@ TEST_F(Variable, DeletingTheVariableDeletesItsFormulaAndAConstantGoesOnlyWhenUnu
     EXPECT_FALSE(variable.ReleaseConstant());
     EXPECT_FALSE(doc.GetSys()->GetAll().Contains(constant));
     variable.SetDefinition(nullptr);
-    CjeRegisterSOBKind(14, previous);
+    CjeRegisterSOBKind(CjeSOBKind::Constant, previous);
 }
 
 TEST_F(Variable, ValuesASmoothingOrACurveStoredInAVariableSurviveARecalculation) {
@@ -359,16 +359,18 @@ TEST_F(Variable, OlderLayoutsReadWithTheirDefaultsAndTheCurrentOneRoundTrips) {
     struct Case {
         int version;
         bool definition;
-        int kind;
+        CjeSOBKind kind;
         bool usesStored;
         bool wizardOption;
     };
-    for (const Case& c :
-         {Case{1, true, 22, true, false}, Case{1, false, 10, true, false}, Case{3, true, 22, false, false},
-          Case{4, false, 10, false, false}, Case{7, false, 10, false, true}}) {
+    for (const Case& c : {Case{1, true, CjeSOBKind::FormulaVariable, true, false},
+                          Case{1, false, CjeSOBKind::Variable, true, false},
+                          Case{3, true, CjeSOBKind::FormulaVariable, false, false},
+                          Case{4, false, CjeSOBKind::Variable, false, false},
+                          Case{7, false, CjeSOBKind::Variable, false, true}}) {
         SCOPED_TRACE(c.version);
         CjeChannelVariable source;
-        source.SetKind(10);
+        source.SetKind(CjeSOBKind::Variable);
         const channel_bytes::Bytes bytes = OldVariable(source, c.version, c.definition);
         CjeChannelVariable back;
         WithTexts(back, doc);
@@ -429,7 +431,7 @@ EditorScript g_editor;
 bool RunEditor(CjeVariableEditRequest& request) {
     g_editor.seen = request;
     if (g_editor.makeStepped)
-        request.channel->SetKind(21);
+        request.channel->SetKind(CjeSOBKind::SteppedVariable);
     request.deleteVariable = g_editor.deleteIt;
     request.option = g_editor.option;
     request.page = g_editor.page;
@@ -449,13 +451,13 @@ TEST_F(Variable, TheWizardRemembersItsPageAndOptionAndCanDeleteTheVariable) {
     g_editor = EditorScript();
     g_editor.makeStepped = true;
     EXPECT_TRUE(v->EditInWizard(false, true));
-    EXPECT_EQ(g_editor.seen.kind, 10);
+    EXPECT_EQ(g_editor.seen.kind, CjeSOBKind::Variable);
     EXPECT_EQ(g_editor.seen.page, 1);
     EXPECT_TRUE(g_editor.seen.option);
     EXPECT_EQ(doc.m_variableWizardPage, 4);
     // The option came back clear from a variable that was not defined: kept as it was.
     EXPECT_TRUE(doc.m_variableWizardOption);
-    EXPECT_EQ(v->GetKind(), 21);
+    EXPECT_EQ(v->GetKind(), CjeSOBKind::SteppedVariable);
 
     g_editor = EditorScript();
     g_editor.deleteIt = true;

@@ -73,9 +73,9 @@ protected:
         m_seams.dialogs.newChannel = &RecordNewChannel;
         m_seams.dialogs.variableEditor = &RefuseEdit;
         CjeRegisterSOBKind(
-            10, [] { return new CjeChannelVariable; }, &m_previousVariable);
+            CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &m_previousVariable);
     }
-    ~DialogTest() override { CjeRegisterSOBKind(10, m_previousVariable); }
+    ~DialogTest() override { CjeRegisterSOBKind(CjeSOBKind::Variable, m_previousVariable); }
     CjeDialog& Dialog() { return static_cast<CjeDialog&>(m_doc.GetDialog()); }
 
     CjeSOBCreator m_previousVariable;
@@ -137,12 +137,12 @@ TEST_F(DialogTest, AFirstLayoutPartHasNoSmoothingChannel) {
 
 TEST_F(DialogTest, NewColumnsOfferTheKindsNameMadeUniqueAndAFreeLetter) {
     ASSERT_TRUE(m_doc.InitNewDocument());
-    CjeChannel* first = Dialog().NewColumn(11);
+    CjeChannel* first = Dialog().NewColumn(CjeSOBKind::TextChannel);
     ASSERT_NE(first, nullptr);
-    CjeChannel* second = Dialog().NewColumn(11);
+    CjeChannel* second = Dialog().NewColumn(CjeSOBKind::TextChannel);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(g_requests.size(), 2u);
-    EXPECT_EQ(g_requests[0].kind, 11);
+    EXPECT_EQ(g_requests[0].kind, CjeSOBKind::TextChannel);
     EXPECT_EQ(g_requests[0].name, u"Text");
     EXPECT_EQ(g_requests[1].name, u"Text2");
     EXPECT_EQ(first->GetName(), u"Text");
@@ -151,7 +151,7 @@ TEST_F(DialogTest, NewColumnsOfferTheKindsNameMadeUniqueAndAFreeLetter) {
 
     // Cancel makes nothing.
     g_acceptNewChannel = false;
-    EXPECT_EQ(Dialog().NewColumn(10), nullptr);
+    EXPECT_EQ(Dialog().NewColumn(CjeSOBKind::Variable), nullptr);
 }
 
 TEST_F(DialogTest, AFormulaColumnTheEditorRefusesIsDeletedAgain) {
@@ -175,7 +175,7 @@ TEST_F(DialogTest, AFormulaColumnTheEditorRefusesIsDeletedAgain) {
     g_acceptNewChannel = false;
     Dialog().EditFormula();
     ASSERT_EQ(g_requests.size(), 1u);
-    EXPECT_EQ(g_requests[0].kind, 15);
+    EXPECT_EQ(g_requests[0].kind, CjeSOBKind::Formula);
 }
 
 namespace {
@@ -208,7 +208,7 @@ TEST_F(DialogTest, TheValueSetterOffersWholeNumbersOnlyForASwitchAndMakesItsChan
     const Case cases[] = {{0, 0, 1, true}, {0, 0, 10, false}, {1, 0, 1, false}, {0, -1, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.high);
-        auto* channel = static_cast<CjeChannel*>(m_doc.GetSys()->CreateSOB(10));
+        auto* channel = static_cast<CjeChannel*>(m_doc.GetSys()->CreateSOB(CjeSOBKind::Variable));
         ASSERT_NE(channel, nullptr);
         channel->m_decimals = c.decimals;
         channel->GetScale().SetDefaultRange({c.low, c.high});

@@ -561,7 +561,7 @@ TEST_F(DocArchive, TheOldestLayoutsJoinEveryNumericChannelAsTheGraphSays) {
     for (bool smooth : {false, true}) {
         SCOPED_TRACE(smooth);
         CjeDoc doc{seams.services, seams.dialogs};
-        auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5));
+        auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
         ASSERT_NE(channel, nullptr);
         ASSERT_TRUE(doc.GetSys()->GetNumeric().Contains(channel));
         channel->GetLine(1).function.lineKind = smooth ? 0 : 4;
@@ -582,7 +582,7 @@ TEST(DocArchiveRealParts, AnObjectMetOnlyAtAReferenceIsRefusedAndNothingOfItStay
         CjeDoc doc{seams.services, seams.dialogs};
         ASSERT_TRUE(doc.InitNewDocument());
         ASSERT_TRUE(doc.SetItemCount(3));
-        CjeChannel* column = doc.AddColumn(11);
+        CjeChannel* column = doc.AddColumn(CjeSOBKind::TextChannel);
         ASSERT_NE(column, nullptr);
         // Of the document, as any channel is, but in none of its lists.
         CjeChannelText strayChannel;
@@ -621,9 +621,9 @@ TEST(DocArchiveRealParts, ADocumentCutAnywhereDestroysEachObjectItReadOnce) {
     CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.InitNewDocument());
     ASSERT_TRUE(doc.SetItemCount(3));
-    CjeChannel* column = doc.AddColumn(11);
+    CjeChannel* column = doc.AddColumn(CjeSOBKind::TextChannel);
     ASSERT_NE(column, nullptr);
-    ASSERT_NE(doc.GetSys()->CreateSOB(14), nullptr);
+    ASSERT_NE(doc.GetSys()->CreateSOB(CjeSOBKind::Constant), nullptr);
     dynamic_cast<CjeItemDataOwner&>(*doc.GetSys()->GetItemChannel()).GetItemData().sortChannel = column;
     VectorArchive out(true);
     doc.Serialize(out);
@@ -659,7 +659,7 @@ TEST(DocArchiveRealParts, ALongSortedRecordingReadsBackToTheSameBytes) {
     CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.InitNewDocument());
     ASSERT_TRUE(doc.SetItemCount(kItems));
-    auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5));
+    auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
     ASSERT_NE(channel, nullptr);
     for (int i = 0; i < kItems; ++i)
         channel->SetValue(i, static_cast<double>(i * 7919LL % kItems) * 0.5);

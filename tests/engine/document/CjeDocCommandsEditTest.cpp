@@ -176,7 +176,7 @@ protected:
         };
         m_seams.services.parts = std::move(creators);
         CjeRegisterSOBKind(
-            10, [] { return new CjeChannelVariable; }, &m_previousVariable);
+            CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &m_previousVariable);
         m_doc = std::make_unique<CjeDoc>(m_seams.services, m_seams.dialogs);
         m_doc->SetOwner(&m_owner);
         EXPECT_TRUE(m_doc->InitNewDocument());
@@ -192,7 +192,7 @@ protected:
     }
     ~EditCommands() override {
         m_doc.reset();
-        CjeRegisterSOBKind(10, m_previousVariable);
+        CjeRegisterSOBKind(CjeSOBKind::Variable, m_previousVariable);
     }
 
     CjeChannel* Time() { return m_doc->GetSys()->GetTimeChannel(); }
@@ -205,7 +205,7 @@ protected:
     }
     // A data column holding the values, one per item.
     CjeChannel* Column(const std::vector<double>& values) {
-        CjeChannel* column = m_doc->AddColumn(10);
+        CjeChannel* column = m_doc->AddColumn(CjeSOBKind::Variable);
         EXPECT_NE(column, nullptr);
         for (std::size_t i = 0; i < values.size(); ++i)
             column->SetValue(static_cast<int>(i), values[i]);

@@ -79,12 +79,12 @@ protected:
         m_seams.dialogs.timespan = &TimespanDialog;
         m_seams.dialogs.dataLoss = &LossDialog;
         CjeRegisterSOBKind(
-            10, [] { return new CjeChannelVariable; }, &m_previousVariable);
+            CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &m_previousVariable);
     }
     ~Commands() override {
         SetMessageBoxHook(m_previousBox);
         m_doc.reset();
-        CjeRegisterSOBKind(10, m_previousVariable);
+        CjeRegisterSOBKind(CjeSOBKind::Variable, m_previousVariable);
     }
 
     CjeChannel* Time() { return m_doc->GetSys()->GetTimeChannel(); }
@@ -163,10 +163,10 @@ TEST_F(Commands, ShiftingTheTimeOriginMakesAShiftedCopyNamedAfterTheTimeChannel)
 }
 
 TEST_F(Commands, AddColumnGivesTheKindsNameAndTheNextFreeLetter) {
-    CjeChannel* text = m_doc->AddColumn(11);
+    CjeChannel* text = m_doc->AddColumn(CjeSOBKind::TextChannel);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetName(), u"Text");
-    CjeChannel* data = m_doc->AddColumn(10);
+    CjeChannel* data = m_doc->AddColumn(CjeSOBKind::Variable);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->GetName(), u"Data");
     EXPECT_FALSE(text->GetSymbol().empty());

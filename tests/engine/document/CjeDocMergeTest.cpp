@@ -113,15 +113,15 @@ MergeCompletion g_completion;
 // complete their copies as the test scripts it.
 class PlainObject : public TestSOB {
 public:
-    explicit PlainObject(int kind) : TestSOB({kind}) {}
+    explicit PlainObject(CjeSOBKind kind) : TestSOB({kind}) {}
     bool CompleteMergedCopy(CjeDoc& doc, CjeSOB* target, const CjeSobSobMap& map) override {
         const MergeCompletion::Complete& complete =
-            GetKind() == 15 ? g_completion.formula : g_completion.rule;
+            GetKind() == CjeSOBKind::Formula ? g_completion.formula : g_completion.rule;
         return !complete || complete(doc, this, target, map);
     }
 };
 
-CjeSOB* MakePlain(int kind) {
+CjeSOB* MakePlain(CjeSOBKind kind) {
     return new PlainObject(kind);
 }
 
@@ -144,7 +144,7 @@ protected:
         g_completion = MergeCompletion();
         Box::Creator();
         CjeRegisterSOBKind(
-            10,
+            CjeSOBKind::Variable,
             [this]() -> CjeSOB* {
                 if (++m_variablesMade == m_failVariable)
                     throw std::bad_alloc();
@@ -152,9 +152,9 @@ protected:
             },
             &m_previous10);
         CjeRegisterSOBKind(
-            15, [] { return MakePlain(15); }, &m_previous15);
+            CjeSOBKind::Formula, [] { return MakePlain(CjeSOBKind::Formula); }, &m_previous15);
         CjeRegisterSOBKind(
-            23, [] { return MakePlain(23); }, &m_previous23);
+            CjeSOBKind::Rule, [] { return MakePlain(CjeSOBKind::Rule); }, &m_previous23);
         m_previousBox = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             m_shown.push_back(r.text);
             return IDOK;
@@ -165,9 +165,9 @@ protected:
         m_doc.reset();
         g_completion = MergeCompletion();
         SetMessageBoxHook(m_previousBox);
-        CjeRegisterSOBKind(10, m_previous10);
-        CjeRegisterSOBKind(15, m_previous15);
-        CjeRegisterSOBKind(23, m_previous23);
+        CjeRegisterSOBKind(CjeSOBKind::Variable, m_previous10);
+        CjeRegisterSOBKind(CjeSOBKind::Formula, m_previous15);
+        CjeRegisterSOBKind(CjeSOBKind::Rule, m_previous23);
     }
 
     CjeDocPartCreators Creators() {
@@ -209,24 +209,24 @@ protected:
         m_force->m_colour = 0x123456;
         m_force->m_decimals = 3;
         m_position = Sensor(*m_source, u"Position", u"x", {5, 4, 3, 2, 1});
-        m_unused = static_cast<CjeChannel*>(sys.CreateSOB(12));
+        m_unused = static_cast<CjeChannel*>(sys.CreateSOB(CjeSOBKind::TimingResult));
         ASSERT_NE(m_unused, nullptr);
         m_unused->m_inUse = false;
-        auto* notes = static_cast<CjeChannelText*>(sys.CreateSOB(11));
+        auto* notes = static_cast<CjeChannelText*>(sys.CreateSOB(CjeSOBKind::TextChannel));
         ASSERT_NE(notes, nullptr);
         notes->SetName(u"Notes");
         notes->SetLiveText(u"spring 2");
         notes->AddItem(2);
-        m_constant = static_cast<CjeConstant*>(sys.CreateSOB(14));
+        m_constant = static_cast<CjeConstant*>(sys.CreateSOB(CjeSOBKind::Constant));
         ASSERT_NE(m_constant, nullptr);
         m_constant->SetTexts(u"k", u"N/m", u"k");
         m_constant->SetConstantValue(9.5, u"9.5");
-        m_range = static_cast<CjeChannelRange*>(sys.CreateSOB(16));
+        m_range = static_cast<CjeChannelRange*>(sys.CreateSOB(CjeSOBKind::RangeMean));
         ASSERT_NE(m_range, nullptr);
         m_range->SetSource(m_force);
-        m_formula = sys.CreateSOB(15);
-        m_rule = sys.CreateSOB(23);
-        m_group = static_cast<CjeGroup*>(sys.CreateSOB(20));
+        m_formula = sys.CreateSOB(CjeSOBKind::Formula);
+        m_rule = sys.CreateSOB(CjeSOBKind::Rule);
+        m_group = static_cast<CjeGroup*>(sys.CreateSOB(CjeSOBKind::Group));
         ASSERT_TRUE(m_formula && m_rule && m_group);
         ASSERT_TRUE(m_group->AddMember(m_constant));
         m_group->SetName(u"Springs");
@@ -241,7 +241,7 @@ protected:
 
     static CjeChannel* Sensor(CjeDoc& doc, const CxxTString& name, const CxxTString& symbol,
                               const std::vector<double>& values) {
-        auto* channel = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
+        auto* channel = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
         EXPECT_NE(channel, nullptr);
         channel->SetName(name);
         channel->SetSymbol(symbol);
@@ -258,7 +258,7 @@ protected:
         return out.bytes;
     }
 
-    CjeSOB* Find(const CxxTString& name, int kind) {
+    CjeSOB* Find(const CxxTString& name, CjeSOBKind kind) {
         for (CjeSOB* object : m_doc->GetSys()->GetAll())
             if (object->GetKind() == kind && object->GetName() == name)
                 return object;
@@ -313,7 +313,7 @@ TEST_F(Merge, CopiesTheModelObjectsAndRebindsThemIntoTheOpenDocument) {
     EXPECT_TRUE(m_doc->IsModified());
 
     // Sensors arrive as variables with their texts and values, in a colour of this document.
-    auto* force = dynamic_cast<CjeChannel*>(Find(u"Force", 10));
+    auto* force = dynamic_cast<CjeChannel*>(Find(u"Force", CjeSOBKind::Variable));
     ASSERT_NE(force, nullptr);
     EXPECT_EQ(force->GetSymbol(), u"F");
     EXPECT_EQ(force->GetUnits(), u"N");
@@ -322,22 +322,22 @@ TEST_F(Merge, CopiesTheModelObjectsAndRebindsThemIntoTheOpenDocument) {
     EXPECT_EQ(force->GetItemCount(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(force->GetValue(i), 0.5 + i);
-    EXPECT_NE(Find(u"Position", 10), nullptr);
+    EXPECT_NE(Find(u"Position", CjeSOBKind::Variable), nullptr);
 
     // The unused timing channel stays behind; everything else in use came over once.
     EXPECT_EQ(m_doc->GetSys()->GetAll().Count(), objects + 8);
     EXPECT_EQ(m_doc->GetSys()->GetTiming().Count(), 0);
 
-    auto* notes = dynamic_cast<CjeChannel*>(Find(u"Notes", 11));
+    auto* notes = dynamic_cast<CjeChannel*>(Find(u"Notes", CjeSOBKind::TextChannel));
     ASSERT_NE(notes, nullptr);
     CxxTString text;
     EXPECT_EQ(notes->GetExportValue(2, text), u"spring 2");
 
-    auto* constant = Find(u"k", 14);
+    auto* constant = Find(u"k", CjeSOBKind::Constant);
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(constant->GetConstantValue(), 9.5);
 
-    auto* group = dynamic_cast<CjeGroup*>(Find(u"Springs", 20));
+    auto* group = dynamic_cast<CjeGroup*>(Find(u"Springs", CjeSOBKind::Group));
     ASSERT_NE(group, nullptr);
     EXPECT_FALSE(group->m_open);
     ASSERT_EQ(group->GetMembers().Count(), 1);
@@ -345,7 +345,7 @@ TEST_F(Merge, CopiesTheModelObjectsAndRebindsThemIntoTheOpenDocument) {
 
     CjeChannelRange* range = nullptr;
     for (CjeSOB* object : m_doc->GetSys()->GetAll())
-        if (object->GetKind() == 16)
+        if (object->GetKind() == CjeSOBKind::RangeMean)
             range = dynamic_cast<CjeChannelRange*>(object);
     ASSERT_NE(range, nullptr);
     EXPECT_EQ(range->GetSource(), force);
@@ -353,7 +353,7 @@ TEST_F(Merge, CopiesTheModelObjectsAndRebindsThemIntoTheOpenDocument) {
     // The formula was handed over with its target and a map that knows the variables.
     ASSERT_EQ(formulas.size(), 1u);
     EXPECT_EQ(formulas[0].first, m_formula);
-    EXPECT_EQ(formulas[0].second->GetKind(), 15);
+    EXPECT_EQ(formulas[0].second->GetKind(), CjeSOBKind::Formula);
     EXPECT_EQ(formulaVariables[0], force);
 
     // Below the existing drawing (0..50 high) by its height plus 24.

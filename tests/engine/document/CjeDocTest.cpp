@@ -164,7 +164,7 @@ const std::vector<std::string> kEveryPartInOrder = {
 
 TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel) {
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5));
+    auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
     ASSERT_NE(channel, nullptr);
     doc.SetContextChannel(channel);
     EventLog().clear();
@@ -264,7 +264,7 @@ TEST_F(DocTest, AFailingGrowRetriesDownToTheRequestAndShrinksClampTheCounts) {
     EXPECT_EQ(doc.GetItemCount(), 100);
     EXPECT_EQ(doc.GetCapacity(), 150);
 
-    auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5));
+    auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
     channel->AddItemAlways(99);
     ASSERT_TRUE(doc.RecordItem(99));
     EXPECT_EQ(doc.GetItemsRecorded(), 100);
@@ -354,7 +354,7 @@ TEST_F(DocTest, RecalculationRunsTheEvaluationListItemByItemAndYieldsAfterTenIte
     CountingGlobal global;
     MillisecondClock previousClock = SetMillisecondClock(&StepClock);
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5));
+    auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
     ASSERT_TRUE(doc.SetItemCount(2));
     ASSERT_TRUE(doc.RecordItem(1));
     channel->m_log = true;
@@ -382,7 +382,7 @@ TEST_F(DocTest, RecalculationRunsTheEvaluationListItemByItemAndYieldsAfterTenIte
     };
     EventLog().clear();
     auto* clocked = new Clocked;
-    clocked->SetKind(5);
+    clocked->SetKind(CjeSOBKind::AnalogChannel);
     doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(clocked));
     doc.GetSys()->RebuildEvalLists();
     doc.Recalculate(false);
@@ -464,7 +464,7 @@ TEST_F(DocTest, TheDataLossQuestionFollowsTheReason) {
 
 TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* channel = doc.GetSys()->CreateSOB(5);
+    auto* channel = doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel);
     struct Case {
         CjeLoggerState state;
         bool replay;
@@ -489,9 +489,9 @@ TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
 
 TEST_F(DocTest, ItemOperationsKeepTheCountsConsistent) {
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* automatic = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(10));
+    auto* automatic = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(CjeSOBKind::Variable));
     automatic->m_automatic = true;
-    auto* kept = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5));
+    auto* kept = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
     ASSERT_TRUE(doc.SetItemCount(10));
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(doc.RecordItem(i));
@@ -605,7 +605,7 @@ public:
     bool m_smooth = false;
 };
 
-TestChannel* ScaledChannel(CjeDoc& doc, int kind, const char16_t* name) {
+TestChannel* ScaledChannel(CjeDoc& doc, CjeSOBKind kind, const char16_t* name) {
     auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind));
     channel->SetName(name);
     channel->m_logScales = true;
@@ -619,9 +619,9 @@ TEST_F(DocTest, AnAxisChannelChangePreparesTheNumericChannelsJoinLinesBeforeTheP
     creators.graph = [] { return std::make_unique<JoinGraph>(); };
     DocDouble seams{std::move(creators)};
     CjeDoc doc{seams.services, seams.dialogs};
-    TestChannel* time = ScaledChannel(doc, 3, u"time");
-    TestChannel* sensor = ScaledChannel(doc, 5, u"sensor");
-    ScaledChannel(doc, 11, u"notes"); // text: not in the numeric list
+    TestChannel* time = ScaledChannel(doc, CjeSOBKind::TimeChannel, u"time");
+    TestChannel* sensor = ScaledChannel(doc, CjeSOBKind::AnalogChannel, u"sensor");
+    ScaledChannel(doc, CjeSOBKind::TextChannel, u"notes"); // text: not in the numeric list
     auto& graph = static_cast<JoinGraph&>(doc.GetGraph());
     graph.m_first = time;
     graph.m_second = sensor;
@@ -646,9 +646,9 @@ TEST_F(DocTest, AnAxisChannelChangePreparesTheNumericChannelsJoinLinesBeforeTheP
 
 TEST_F(DocTest, NewSensorsReturnTheNumericChannelsToAutomaticRangesBetweenTheirHints) {
     CjeDoc doc{seams.services, seams.dialogs};
-    ScaledChannel(doc, 3, u"time");
-    ScaledChannel(doc, 5, u"sensor");
-    ScaledChannel(doc, 11, u"notes");
+    ScaledChannel(doc, CjeSOBKind::TimeChannel, u"time");
+    ScaledChannel(doc, CjeSOBKind::AnalogChannel, u"sensor");
+    ScaledChannel(doc, CjeSOBKind::TextChannel, u"notes");
     EventLog().clear();
     doc.ClearForNewSensors();
     std::vector<std::string> seen;
@@ -660,10 +660,10 @@ TEST_F(DocTest, NewSensorsReturnTheNumericChannelsToAutomaticRangesBetweenTheirH
 
 TEST_F(DocTest, RecalculationAnnouncesRefittedScalesOnlyWhenOneWasFitted) {
     CjeDoc doc{seams.services, seams.dialogs};
-    ScaledChannel(doc, 3, u"time");
-    TestChannel* first = ScaledChannel(doc, 5, u"first");
-    TestChannel* second = ScaledChannel(doc, 10, u"second");
-    ScaledChannel(doc, 11, u"notes");
+    ScaledChannel(doc, CjeSOBKind::TimeChannel, u"time");
+    TestChannel* first = ScaledChannel(doc, CjeSOBKind::AnalogChannel, u"first");
+    TestChannel* second = ScaledChannel(doc, CjeSOBKind::Variable, u"second");
+    ScaledChannel(doc, CjeSOBKind::TextChannel, u"notes");
     ASSERT_TRUE(doc.SetItemCount(2));
     struct Case {
         bool firstFlagged, secondFlagged;

@@ -17,8 +17,8 @@ namespace {
 
 using namespace channel_bytes;
 
-TestSOB* Object(std::vector<std::unique_ptr<TestSOB>>& keep, int kind) {
-    keep.push_back(std::make_unique<TestSOB>(std::set<int>{kind}));
+TestSOB* Object(std::vector<std::unique_ptr<TestSOB>>& keep, CjeSOBKind kind) {
+    keep.push_back(std::make_unique<TestSOB>(std::set<CjeSOBKind>{kind}));
     keep.back()->SetKind(kind);
     return keep.back().get();
 }
@@ -28,19 +28,22 @@ TEST(CjeGroup, TakesOnlyUngroupedModelObjectsAndLetsGoOnlyOfItsOwn) {
     CjeGroup group;
     CjeGroup other;
     struct Case {
-        int kind;
+        CjeSOBKind kind;
         bool accepted;
     };
-    for (const Case& c : {Case{10, true}, Case{14, true}, Case{15, true}, Case{21, true}, Case{22, true},
-                          Case{23, true}, Case{26, true}, Case{5, false}, Case{20, false}, Case{2, false}}) {
-        SCOPED_TRACE(c.kind);
+    for (const Case& c : {Case{CjeSOBKind::Variable, true}, Case{CjeSOBKind::Constant, true},
+                          Case{CjeSOBKind::Formula, true}, Case{CjeSOBKind::SteppedVariable, true},
+                          Case{CjeSOBKind::FormulaVariable, true}, Case{CjeSOBKind::Rule, true},
+                          Case{CjeSOBKind::Action, true}, Case{CjeSOBKind::AnalogChannel, false},
+                          Case{CjeSOBKind::Group, false}, Case{CjeSOBKind::ItemChannel, false}}) {
+        SCOPED_TRACE(StoredSOBKind(c.kind));
         TestSOB* object = Object(keep, c.kind);
         EXPECT_EQ(group.AddMember(object), c.accepted);
         EXPECT_EQ(object->GetGroup(), c.accepted ? &group : nullptr);
     }
     EXPECT_FALSE(group.AddMember(&group));
 
-    TestSOB* theirs = Object(keep, 14);
+    TestSOB* theirs = Object(keep, CjeSOBKind::Constant);
     ASSERT_TRUE(other.AddMember(theirs));
     EXPECT_FALSE(group.AddMember(theirs));
     EXPECT_FALSE(group.RemoveMember(theirs));
@@ -60,8 +63,8 @@ TEST(CjeGroup, TakesOnlyUngroupedModelObjectsAndLetsGoOnlyOfItsOwn) {
 TEST(CjeGroup, NewGroupsTakeTheNextFreeName) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* first = static_cast<CjeGroup*>(doc.GetSys()->CreateSOB(20));
-    auto* second = static_cast<CjeGroup*>(doc.GetSys()->CreateSOB(20));
+    auto* first = static_cast<CjeGroup*>(doc.GetSys()->CreateSOB(CjeSOBKind::Group));
+    auto* second = static_cast<CjeGroup*>(doc.GetSys()->CreateSOB(CjeSOBKind::Group));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->GetName(), u"Object");
     EXPECT_EQ(second->GetName(), u"Object2");
@@ -75,8 +78,8 @@ TEST(CjeGroup, TheArchiveKeepsNameAndOpenFlagAndDropsMembersOfOtherGroups) {
     CjeGroup group;
     group.SetName(u"Forces");
     group.m_open = false;
-    TestSOB* own = Object(keep, 10);
-    TestSOB* foreign = Object(keep, 14);
+    TestSOB* own = Object(keep, CjeSOBKind::Variable);
+    TestSOB* foreign = Object(keep, CjeSOBKind::Constant);
     ASSERT_TRUE(group.AddMember(own));
     // A member list that a damaged file could hold: one of another group, and the group.
     CjeGroup other;
@@ -126,12 +129,12 @@ public:
 TEST(CjeGroup, DeletingAChannelDetachesItFromTheBarAndGraphBoxes) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* channel = doc.GetSys()->CreateSOB(5);
+    auto* channel = doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel);
     ASSERT_NE(channel, nullptr);
     CjeSOB* barShows = channel;
     CjeSOB* graphShows = channel;
-    CjeSOB* bar = doc.GetSys()->CreateSOB(25);
-    CjeSOB* graph = doc.GetSys()->CreateSOB(24);
+    CjeSOB* bar = doc.GetSys()->CreateSOB(CjeSOBKind::ModelBar);
+    CjeSOB* graph = doc.GetSys()->CreateSOB(CjeSOBKind::ModelGraph);
     ASSERT_TRUE(bar && graph);
     bar->SetVisual(std::make_unique<TestBox>(barShows));
     graph->SetVisual(std::make_unique<TestBox>(graphShows));

@@ -156,8 +156,8 @@ TEST(CjeItemData, SearchFindsTextInTheSelectedColumns) {
     FactoryDoubles factory;
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* a = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(10));
-    auto* b = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(10));
+    auto* a = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(CjeSOBKind::Variable));
+    auto* b = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(CjeSOBKind::Variable));
     a->m_decimals = b->m_decimals = 0;
     Fill(*a, {10, 25, m});
     Fill(*b, {7, 8, 125});

@@ -126,12 +126,12 @@ TEST(CjeSOBList, PositionsAndAutomaticDeletion) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
-    auto* removable = static_cast<TestChannel*>(sys.CreateSOB(10));
+    auto* removable = static_cast<TestChannel*>(sys.CreateSOB(CjeSOBKind::Variable));
     removable->m_automatic = true;
-    auto* kept = static_cast<TestChannel*>(sys.CreateSOB(10));
+    auto* kept = static_cast<TestChannel*>(sys.CreateSOB(CjeSOBKind::Variable));
     kept->m_automatic = true;
     kept->m_canRemove = false;
-    auto* manual = static_cast<TestChannel*>(sys.CreateSOB(10));
+    auto* manual = static_cast<TestChannel*>(sys.CreateSOB(CjeSOBKind::Variable));
     CjeSOBList list;
     list.Append(removable);
     list.Append(kept);

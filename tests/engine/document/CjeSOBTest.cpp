@@ -60,7 +60,7 @@ TEST(CjeSOB, DependsUponNamesTheReferencedObjectsInListOrder) {
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     auto make = [&](const char16_t* name) {
-        auto* o = static_cast<TestSOB*>(sys.CreateSOB(15));
+        auto* o = static_cast<TestSOB*>(sys.CreateSOB(CjeSOBKind::Formula));
         o->m_name = name;
         return o;
     };
@@ -127,35 +127,35 @@ std::vector<unsigned char> StoredHead(CjeSOB& object, int version) {
 } // namespace
 
 TEST(CjeSOB, HeadRoundTripsAndOlderVersionsReadAsTheyWere) {
-    TestSOB stored({20, 27});
-    stored.SetKind(20);
+    TestSOB stored({CjeSOBKind::Group, CjeSOBKind::ChartCaption});
+    stored.SetKind(CjeSOBKind::Group);
     stored.m_spare = false;
     stored.m_changed = true;
     stored.m_automatic = true;
     {
-        TestSOB back({20, 27});
+        TestSOB back({CjeSOBKind::Group, CjeSOBKind::ChartCaption});
         VectorArchive in(StoredHead(stored, 3));
         back.Serialize(in);
-        EXPECT_EQ(back.GetKind(), 20);
+        EXPECT_EQ(back.GetKind(), CjeSOBKind::Group);
         EXPECT_FALSE(back.m_spare);
         EXPECT_TRUE(back.m_inUse);
         EXPECT_TRUE(back.m_changed);
         EXPECT_TRUE(back.m_automatic);
     }
     for (int version : {1, 2}) {
-        TestSOB back({20, 27});
+        TestSOB back({CjeSOBKind::Group, CjeSOBKind::ChartCaption});
         back.m_automatic = true;
         back.SetGroup(&stored);
         VectorArchive in(StoredHead(stored, version));
         back.Serialize(in);
-        EXPECT_EQ(back.GetKind(), version == 1 ? 27 : 20) << version;
+        EXPECT_EQ(back.GetKind(), version == 1 ? CjeSOBKind::ChartCaption : CjeSOBKind::Group) << version;
         EXPECT_FALSE(back.m_automatic);
         EXPECT_EQ(back.GetGroup(), nullptr);
     }
     // Any non-zero byte reads as set and is written back as 1.
     std::vector<unsigned char> bytes = StoredHead(stored, 3);
     bytes[bytes.size() - 6] = 7;
-    TestSOB back({20, 27});
+    TestSOB back({CjeSOBKind::Group, CjeSOBKind::ChartCaption});
     VectorArchive in(bytes);
     back.Serialize(in);
     EXPECT_TRUE(back.m_spare);
@@ -165,15 +165,15 @@ TEST(CjeSOB, HeadRoundTripsAndOlderVersionsReadAsTheyWere) {
 }
 
 TEST(CjeSOB, AKindItsClassCannotBeIsRefused) {
-    TestSOB analog({5});
-    analog.SetKind(5);
-    TestSOB constant({14});
+    TestSOB analog({CjeSOBKind::AnalogChannel});
+    analog.SetKind(CjeSOBKind::AnalogChannel);
+    TestSOB constant({CjeSOBKind::Constant});
     VectorArchive in(StoredHead(analog, 3));
     EXPECT_THROW(constant.Serialize(in), ArchiveRaised);
     // Kind 20 of the first layout means an old caption, which a group cannot be.
-    TestSOB oldCaption({20});
-    oldCaption.SetKind(20);
-    TestSOB group({20});
+    TestSOB oldCaption({CjeSOBKind::Group});
+    oldCaption.SetKind(CjeSOBKind::Group);
+    TestSOB group({CjeSOBKind::Group});
     VectorArchive in1(StoredHead(oldCaption, 1));
     EXPECT_THROW(group.Serialize(in1), ArchiveRaised);
 }
@@ -189,7 +189,7 @@ TEST(CjeSOB, LiveCountFollowsConstructionAndDestruction) {
 }
 
 TEST(CjeSOB, TheShownAncestorIsTheOutermostClosedGroupAndCyclesEnd) {
-    TestSOB object, inner({20}), outer({20}), openGroup({20});
+    TestSOB object, inner({CjeSOBKind::Group}), outer({CjeSOBKind::Group}), openGroup({CjeSOBKind::Group});
     inner.m_open = false;
     outer.m_open = false;
     EXPECT_EQ(object.FindShownAncestor(), &object);
@@ -241,9 +241,9 @@ TEST(CjeSOB, AGroupCycleInADocumentEndsAfterAsManyStepsAsObjects) {
     FactoryDoubles factory;
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* a = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(20));
-    auto* b = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(20));
-    auto* object = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(15));
+    auto* a = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(CjeSOBKind::Group));
+    auto* b = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(CjeSOBKind::Group));
+    auto* object = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(CjeSOBKind::Formula));
     a->m_open = false;
     b->m_open = false;
     object->SetGroup(a);

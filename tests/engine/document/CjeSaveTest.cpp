@@ -108,7 +108,7 @@ protected:
 
         a = Real(u"Voltage", u"V", {1.5, kMissing, 3.25, 4});
         b = Real(u"Force, net", u"N", {-2, 0, 2, 4});
-        text = static_cast<CjeChannelText*>(sys.CreateSOB(11));
+        text = static_cast<CjeChannelText*>(sys.CreateSOB(CjeSOBKind::TextChannel));
         ASSERT_NE(text, nullptr);
         text->SetName(u"Notes");
         const std::vector<CxxTString> notes = {u"a,b", u"say \"hi\"", u"two\r\nlines", u"plain"};
@@ -122,7 +122,7 @@ protected:
     }
 
     CjeChannelReal* Real(const CxxTString& name, const CxxTString& units, const std::vector<double>& values) {
-        auto* channel = static_cast<CjeChannelReal*>(doc->GetSys()->CreateSOB(5));
+        auto* channel = static_cast<CjeChannelReal*>(doc->GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
         EXPECT_NE(channel, nullptr);
         channel->SetName(name);
         channel->SetUnits(units);
@@ -571,7 +571,7 @@ TEST_F(Export, AConstantStaysOutOfTheExportedFiles) {
     std::vector<std::string> before;
     for (int kind : {CjeSave::kSid, CjeSave::kCsv, CjeSave::kTsv})
         before.push_back(Bytes(kind));
-    CjeSOB* constant = doc->GetSys()->CreateSOB(14);
+    CjeSOB* constant = doc->GetSys()->CreateSOB(CjeSOBKind::Constant);
     ASSERT_NE(constant, nullptr);
     constant->SetTexts(u"Gravity", u"m/s²", u"g");
     constant->SetConstantValue(9.81, u"9.81");

@@ -98,8 +98,8 @@ TEST(CjeScaleTools, SetNormalRangeWhileShiftedShowsTheZoomRange) {
 
 TEST(CjeScaleTools, RangesBetweenTwoAnalysisPointsPerChannelRole) {
     TestChannel items, values, other, timeChannel;
-    timeChannel.SetKind(3);
-    items.SetKind(3);
+    timeChannel.SetKind(CjeSOBKind::TimeChannel);
+    items.SetKind(CjeSOBKind::TimeChannel);
     Fill(items, {0, 1, 2, 3, 4, 5});
     Fill(values, {0, 10, 20, 30, 40, 50});
     Fill(other, {7, 6, 5, 4, 3, 2});

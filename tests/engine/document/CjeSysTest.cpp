@@ -26,7 +26,7 @@ public:
     }
     static MortalChannel* FiledIn(CjeDoc& doc, const char16_t* name) {
         auto made = std::make_unique<MortalChannel>();
-        made->SetKind(10);
+        made->SetKind(CjeSOBKind::Variable);
         made->SetDoc(&doc);
         made->SetName(name);
         return static_cast<MortalChannel*>(doc.GetSys()->AddSOB(std::move(made)));
@@ -51,7 +51,7 @@ class SysTest : public testing::Test {
 protected:
     void SetUp() override { EventLog().clear(); }
     CjeSys& Sys() { return *m_doc.GetSys(); }
-    TestChannel* Channel(int kind, const char16_t* name = nullptr) {
+    TestChannel* Channel(CjeSOBKind kind, const char16_t* name = nullptr) {
         auto* c = static_cast<TestChannel*>(Sys().CreateSOB(kind));
         if (c && name)
             c->SetName(name);
@@ -72,7 +72,7 @@ TEST_F(SysTest, TheFactoryMakesAndFilesEveryKind) {
             rules, actions, evaluation;
     };
     auto lists = [&](int kind) -> Lists {
-        const bool ch = CjeSys::IsChannelKind(kind);
+        const bool ch = CjeSys::IsChannelKind(SOBKindFromStored(kind));
         const bool column = ch;
         const bool numeric = ch && kind != 11;
         return {ch,
@@ -89,18 +89,21 @@ TEST_F(SysTest, TheFactoryMakesAndFilesEveryKind) {
                 kind == 26,
                 numeric || kind == 23 || kind == 26};
     };
+    // The table of stored numbers, worked out apart from the names.
     for (int kind = 0; kind <= 28; ++kind) {
         DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         CjeSys& sys = *doc.GetSys();
-        CjeSOB* object = sys.CreateSOB(kind);
+        CjeSOB* object = sys.CreateSOB(SOBKindFromStored(kind));
         const bool made = kind >= 2 && kind <= 27 && kind != 21 && kind != 22;
         ASSERT_EQ(object != nullptr, made) << "kind " << kind;
         if (!made)
             continue;
-        EXPECT_EQ(object->GetKind(), kind);
+        EXPECT_EQ(StoredSOBKind(object->GetKind()), kind);
         EXPECT_EQ(object->GetDoc(), &doc);
-        EXPECT_EQ(dynamic_cast<CjeChannel*>(object) != nullptr, CjeSys::IsChannelKind(kind)) << kind;
+        EXPECT_EQ(dynamic_cast<CjeChannel*>(object) != nullptr,
+                  CjeSys::IsChannelKind(SOBKindFromStored(kind)))
+            << kind;
         const Lists want = lists(kind);
         EXPECT_TRUE(sys.GetAll().Contains(object));
         EXPECT_TRUE(sys.GetOrder().Contains(object));
@@ -123,17 +126,17 @@ TEST_F(SysTest, TheFactoryMakesAndFilesEveryKind) {
 }
 
 TEST_F(SysTest, VariablesFollowWhatTheyDependOnAndRulesFollowTheirTargets) {
-    TestChannel* a = Channel(10, u"a");
-    TestChannel* b = Channel(10, u"b");
-    TestChannel* c = Channel(10, u"c");
+    TestChannel* a = Channel(CjeSOBKind::Variable, u"a");
+    TestChannel* b = Channel(CjeSOBKind::Variable, u"b");
+    TestChannel* c = Channel(CjeSOBKind::Variable, u"c");
     a->m_refs = {b};
     b->m_refs = {c};
-    TestChannel* sensor = Channel(5);
-    auto* rule1 = static_cast<TestSOB*>(Sys().CreateSOB(23));
-    auto* rule2 = static_cast<TestSOB*>(Sys().CreateSOB(23));
-    auto* free1 = static_cast<TestSOB*>(Sys().CreateSOB(23));
-    auto* free2 = static_cast<TestSOB*>(Sys().CreateSOB(23));
-    auto* action = Sys().CreateSOB(26);
+    TestChannel* sensor = Channel(CjeSOBKind::AnalogChannel);
+    auto* rule1 = static_cast<TestSOB*>(Sys().CreateSOB(CjeSOBKind::Rule));
+    auto* rule2 = static_cast<TestSOB*>(Sys().CreateSOB(CjeSOBKind::Rule));
+    auto* free1 = static_cast<TestSOB*>(Sys().CreateSOB(CjeSOBKind::Rule));
+    auto* free2 = static_cast<TestSOB*>(Sys().CreateSOB(CjeSOBKind::Rule));
+    auto* action = Sys().CreateSOB(CjeSOBKind::Action);
     rule1->m_target = b;
     rule2->m_target = b;
     Sys().RebuildEvalLists();
@@ -145,18 +148,18 @@ TEST_F(SysTest, VariablesFollowWhatTheyDependOnAndRulesFollowTheirTargets) {
 }
 
 TEST_F(SysTest, DuplicatesTakeTheNextFreeNumber) {
-    TestChannel* data2 = Channel(5, u"Data2");
+    TestChannel* data2 = Channel(CjeSOBKind::AnalogChannel, u"Data2");
     data2->SetValue(0, 1.5);
     data2->AddItemAlways(0);
     CjeChannel* copy = Sys().DuplicateAsVariable(data2, true, true, true);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetName(), u"Data3");
-    EXPECT_EQ(copy->GetKind(), 10);
+    EXPECT_EQ(copy->GetKind(), CjeSOBKind::Variable);
     EXPECT_EQ(copy->GetValue(0), 1.5);
     EXPECT_EQ(copy->m_colour, data2->m_colour);
     EXPECT_TRUE(Sys().GetVariables().Contains(copy));
 
-    TestChannel* data = Channel(5, u"Data");
+    TestChannel* data = Channel(CjeSOBKind::AnalogChannel, u"Data");
     // "Data2" is still taken by the first channel.
     data2->SetName(u"Other");
     CjeChannel* second = Sys().DuplicateAsVariable(data, true, false, true);
@@ -165,9 +168,9 @@ TEST_F(SysTest, DuplicatesTakeTheNextFreeNumber) {
 
 TEST_F(SysTest, ColoursGoToTheLeastUsedEntry) {
     EXPECT_EQ(Sys().LeastUsedColour(nullptr), 0x020032E6u);
-    TestChannel* first = Channel(5);
+    TestChannel* first = Channel(CjeSOBKind::AnalogChannel);
     EXPECT_EQ(static_cast<std::uint32_t>(first->m_colour), 0x020032E6u);
-    TestChannel* second = Channel(5);
+    TestChannel* second = Channel(CjeSOBKind::AnalogChannel);
     EXPECT_EQ(static_cast<std::uint32_t>(second->m_colour), CjeSys::GetColour(1));
     EXPECT_EQ(Sys().LeastUsedColourExcept(nullptr, CjeSys::GetColour(2)), CjeSys::GetColour(3));
     EXPECT_EQ(CjeSys::GetColour(9), CjeSys::GetColour(1));
@@ -188,7 +191,7 @@ TEST_F(SysTest, TimeUnitsAndDeletionHints) {
     EXPECT_EQ(time->GetTimeUnit(), 60);
 
     CjeChannel* item = Sys().GetItemChannel();
-    TestChannel* user = Channel(10);
+    TestChannel* user = Channel(CjeSOBKind::Variable);
     user->SetGroup(item); // stands for any reference to the deleted object
     item->Delete();
     EXPECT_EQ(Sys().GetItemChannel(), nullptr);
@@ -234,7 +237,7 @@ TEST_F(SysTest, TheSystemOwnsEachObjectUntilItsDeletionHasBeenHeard) {
 
     // Filed again by its owner, it is the system's once more.
     auto back = std::make_unique<MortalChannel>();
-    back->SetKind(10);
+    back->SetKind(CjeSOBKind::Variable);
     back->SetDoc(&m_doc);
     CjeSOB* filed = Sys().AddSOB(std::move(back));
     EXPECT_TRUE(Sys().GetAll().Contains(filed));
@@ -302,11 +305,11 @@ TEST(CjeSysArchive, AVersionTwoSystemFillsNumericFromColumns) {
     CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
     CjeSys& sys = *source.GetSys();
     auto* number = new StoredChannel;
-    number->SetKind(5);
+    number->SetKind(CjeSOBKind::AnalogChannel);
     number->SetDoc(&source);
     sys.AddSOB(std::unique_ptr<CjeSOB>(number));
     auto* text = new StoredChannel;
-    text->SetKind(11);
+    text->SetKind(CjeSOBKind::TextChannel);
     text->SetDoc(&source);
     sys.AddSOB(std::unique_ptr<CjeSOB>(text));
     ASSERT_FALSE(sys.GetNumeric().Contains(text));
@@ -362,9 +365,9 @@ TEST(CjeSysNamer, PlaceholdersNameObjectsByMasterListPosition) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
-    CjeSOB* first = sys.CreateSOB(5);
-    CjeSOB* constant = sys.CreateSOB(14);
-    auto* channel = static_cast<CjeChannel*>(sys.CreateSOB(5));
+    CjeSOB* first = sys.CreateSOB(CjeSOBKind::AnalogChannel);
+    CjeSOB* constant = sys.CreateSOB(CjeSOBKind::Constant);
+    auto* channel = static_cast<CjeChannel*>(sys.CreateSOB(CjeSOBKind::AnalogChannel));
     channel->SetName(u"Speed");
     (void)first;
     CjeSysNamer namer(&sys);
@@ -385,11 +388,11 @@ TEST(CjeSysNamer, PlaceholdersNameObjectsByMasterListPosition) {
 }
 
 TEST_F(SysTest, ChannelsKeepTheirDisplayOrder) {
-    TestChannel* calc = Channel(6);
-    TestChannel* sensor = Channel(5);
-    TestChannel* timing = Channel(12);
-    TestChannel* time = Channel(3);
-    TestChannel* item = Channel(2);
+    TestChannel* calc = Channel(CjeSOBKind::CalcChannel);
+    TestChannel* sensor = Channel(CjeSOBKind::AnalogChannel);
+    TestChannel* timing = Channel(CjeSOBKind::TimingResult);
+    TestChannel* time = Channel(CjeSOBKind::TimeChannel);
+    TestChannel* item = Channel(CjeSOBKind::ItemChannel);
     std::vector<CjeSOB*> channels(Sys().GetChannels().begin(), Sys().GetChannels().end());
     EXPECT_EQ(channels, (std::vector<CjeSOB*>{item, time, sensor, timing, calc}));
     EXPECT_LT(item->CompareOrder(time), 0);
@@ -415,7 +418,7 @@ TEST_F(SysTest, ChannelsKeepTheirDisplayOrder) {
 }
 
 TEST_F(SysTest, HintsRecalculateAsTheirTableSays) {
-    TestChannel* channel = Channel(5);
+    TestChannel* channel = Channel(CjeSOBKind::AnalogChannel);
     ASSERT_TRUE(m_doc.SetItemCount(1));
     channel->m_log = true;
     auto recalculations = [&](CjeHint hint, bool pending) {
@@ -446,7 +449,7 @@ TEST_F(SysTest, HintsRecalculateAsTheirTableSays) {
 
 TEST_F(SysTest, ShowingAndHidingAnnounceTheNewState) {
     struct Listener : CjeDocRoot {};
-    TestChannel* channel = Channel(5);
+    TestChannel* channel = Channel(CjeSOBKind::AnalogChannel);
     m_doc.m_modified = false;
     Sys().ToggleShown(channel);
     EXPECT_FALSE(channel->m_shown);
@@ -459,15 +462,17 @@ TEST_F(SysTest, ShowingAndHidingAnnounceTheNewState) {
 TEST(CjeSysRefile, ObjectsTheActiveLoggerDoesNotUseLeaveTheKindListsOnly) {
     FactoryDoubles factory;
     struct Choosy : CjeLoggerPart {
-        bool IsChannelUsable(const CjeChannel* channel) const override { return channel->GetKind() != 12; }
+        bool IsChannelUsable(const CjeChannel* channel) const override {
+            return channel->GetKind() != CjeSOBKind::TimingResult;
+        }
     };
     CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
     creators.modeller = [] { return std::make_unique<Choosy>(); };
     DocDouble seams{std::move(creators)};
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
-    CjeSOB* timing = sys.CreateSOB(12);
-    CjeSOB* sensor = sys.CreateSOB(5);
+    CjeSOB* timing = sys.CreateSOB(CjeSOBKind::TimingResult);
+    CjeSOB* sensor = sys.CreateSOB(CjeSOBKind::AnalogChannel);
     doc.SetModified(); // hint 28 refiles
     EXPECT_FALSE(timing->m_inUse);
     EXPECT_TRUE(sys.GetAll().Contains(timing));
@@ -478,8 +483,9 @@ TEST(CjeSysRefile, ObjectsTheActiveLoggerDoesNotUseLeaveTheKindListsOnly) {
 }
 
 TEST_F(SysTest, DeletingEverythingAndRemovingCaptions) {
-    Channel(5);
-    for (int kind : {18, 19, 27, 15})
+    Channel(CjeSOBKind::AnalogChannel);
+    for (CjeSOBKind kind :
+         {CjeSOBKind::ModelCaption, CjeSOBKind::GraphCaption, CjeSOBKind::ChartCaption, CjeSOBKind::Formula})
         Sys().CreateSOB(kind);
     Sys().RemoveAllCaptions();
     EXPECT_EQ(Sys().GetAll().Count(), 2);
@@ -495,11 +501,11 @@ TEST(CjeSysArchive, AnObjectOutsideTheMasterListIsRefusedWithoutBeingLost) {
     CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
     CjeSys& sys = *source.GetSys();
     auto* kept = new StoredChannel;
-    kept->SetKind(5);
+    kept->SetKind(CjeSOBKind::AnalogChannel);
     kept->SetDoc(&source);
     sys.AddSOB(std::unique_ptr<CjeSOB>(kept));
     auto* stray = new StoredChannel;
-    stray->SetKind(5);
+    stray->SetKind(CjeSOBKind::AnalogChannel);
     stray->SetDoc(&source);
     sys.AddSOB(std::unique_ptr<CjeSOB>(stray));
     // As a damaged file would have it: listed, but not in the master list.
@@ -528,7 +534,7 @@ TEST(CjeSysArchive, TheCurrentLayoutRoundTrips) {
     DocDouble sourceSeams;
     CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
     CjeSys& sys = *source.GetSys();
-    for (int kind : {2, 3, 5}) {
+    for (CjeSOBKind kind : {CjeSOBKind::ItemChannel, CjeSOBKind::TimeChannel, CjeSOBKind::AnalogChannel}) {
         auto* c = new StoredChannel;
         c->SetKind(kind);
         c->SetDoc(&source);
@@ -563,11 +569,11 @@ TEST(CjeSysArchive, TheCurrentLayoutRoundTrips) {
 }
 
 TEST_F(SysTest, ChannelCopiesStandBeforeTheVariablesAndFailWhole) {
-    TestChannel* userVariable = Channel(10, u"v");
-    TestChannel* withData = Channel(5, u"s");
+    TestChannel* userVariable = Channel(CjeSOBKind::Variable, u"v");
+    TestChannel* withData = Channel(CjeSOBKind::AnalogChannel, u"s");
     withData->AddItemAlways(0);
     withData->AddItemAlways(1);
-    TestChannel* empty = Channel(5, u"e");
+    TestChannel* empty = Channel(CjeSOBKind::AnalogChannel, u"e");
     CjeChannelList sources;
     sources.SetDoc(&m_doc);
     sources.Append(withData);
@@ -577,56 +583,57 @@ TEST_F(SysTest, ChannelCopiesStandBeforeTheVariablesAndFailWhole) {
     ASSERT_EQ(Sys().GetAll().Count(), 4);
     CjeSOB* copy = Sys().GetAll().GetAt(3);
     EXPECT_TRUE(copy->m_automatic);
-    EXPECT_EQ(copy->GetKind(), 10);
+    EXPECT_EQ(copy->GetKind(), CjeSOBKind::Variable);
     EXPECT_EQ(Sys().GetChannels().IndexOf(copy) + 1, Sys().GetChannels().IndexOf(userVariable));
     EXPECT_EQ(static_cast<CjeChannel*>(copy)->GetItemCount(), 2);
 
     // The second copy cannot be made: the first is taken back too.
-    TestChannel* more = Channel(5, u"m");
+    TestChannel* more = Channel(CjeSOBKind::AnalogChannel, u"m");
     more->AddItemAlways(0);
     sources.Append(more);
     static int s_made = 0;
     s_made = 0;
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        10, [] { return ++s_made > 1 ? nullptr : static_cast<CjeSOB*>(new TestChannel); }, &previous);
+        CjeSOBKind::Variable, [] { return ++s_made > 1 ? nullptr : static_cast<CjeSOB*>(new TestChannel); },
+        &previous);
     const int before = Sys().GetAll().Count();
     EXPECT_FALSE(Sys().DuplicateChannels(sources, true, true, true));
     EXPECT_EQ(Sys().GetAll().Count(), before);
-    CjeRegisterSOBKind(10, previous);
+    CjeRegisterSOBKind(CjeSOBKind::Variable, previous);
 }
 
 TEST_F(SysTest, TimeCaptionsFollowTheTimeUnit) {
     struct Caption : TestSOB {
-        Caption() : TestSOB({18, 19, 27}) {}
+        Caption() : TestSOB({CjeSOBKind::ModelCaption, CjeSOBKind::GraphCaption, CjeSOBKind::ChartCaption}) {}
         void ConvertTimeUnit(int from, int to) override {
-            Log("caption " + std::to_string(m_kind) + " " + std::to_string(from) + " to " +
+            Log("caption " + std::to_string(StoredSOBKind(m_kind)) + " " + std::to_string(from) + " to " +
                 std::to_string(to));
         }
     };
     CjeSOBCreator previous19, previous18;
     CjeRegisterSOBKind(
-        19, [] { return static_cast<CjeSOB*>(new Caption); }, &previous19);
+        CjeSOBKind::GraphCaption, [] { return static_cast<CjeSOB*>(new Caption); }, &previous19);
     CjeRegisterSOBKind(
-        18, [] { return static_cast<CjeSOB*>(new Caption); }, &previous18);
-    Sys().CreateSOB(19);
-    Sys().CreateSOB(18);
+        CjeSOBKind::ModelCaption, [] { return static_cast<CjeSOB*>(new Caption); }, &previous18);
+    Sys().CreateSOB(CjeSOBKind::GraphCaption);
+    Sys().CreateSOB(CjeSOBKind::ModelCaption);
     ASSERT_TRUE(Sys().HasItemAndTime());
     EventLog().clear();
     EXPECT_TRUE(Sys().SetTimeUnit(-1000));
     EXPECT_EQ(EventLog(), (std::vector<std::string>{"caption 19 1 to -1000"}));
-    CjeRegisterSOBKind(19, previous19);
-    CjeRegisterSOBKind(18, previous18);
+    CjeRegisterSOBKind(CjeSOBKind::GraphCaption, previous19);
+    CjeRegisterSOBKind(CjeSOBKind::ModelCaption, previous18);
 }
 
 TEST_F(SysTest, AnalogChannelsAreFoundByTheirInput) {
-    TestChannel* first = Channel(5, u"first");
+    TestChannel* first = Channel(CjeSOBKind::AnalogChannel, u"first");
     first->m_input = 0;
-    TestChannel* third = Channel(5, u"third");
+    TestChannel* third = Channel(CjeSOBKind::AnalogChannel, u"third");
     third->m_input = 3;
-    TestChannel* unbound = Channel(5, u"unbound");
+    TestChannel* unbound = Channel(CjeSOBKind::AnalogChannel, u"unbound");
     // Only the analog list counts, whatever another channel answers.
-    TestChannel* variable = Channel(10, u"variable");
+    TestChannel* variable = Channel(CjeSOBKind::Variable, u"variable");
     variable->m_input = 1;
     EXPECT_EQ(Sys().FindAnalogByInput(0), first);
     EXPECT_EQ(Sys().FindAnalogByInput(3), third);
@@ -640,10 +647,10 @@ TEST_F(SysTest, AnalogChannelsAreFoundByTheirInput) {
 }
 
 TEST_F(SysTest, TheZoneSetsEveryScaleWithItsOwnPairLastAndClearsEveryMark) {
-    TestChannel* a = Channel(5, u"a");
-    TestChannel* b = Channel(5, u"b");
-    TestChannel* c = Channel(10, u"c");
-    TestChannel* text = Channel(11, u"t");
+    TestChannel* a = Channel(CjeSOBKind::AnalogChannel, u"a");
+    TestChannel* b = Channel(CjeSOBKind::AnalogChannel, u"b");
+    TestChannel* c = Channel(CjeSOBKind::Variable, u"c");
+    TestChannel* text = Channel(CjeSOBKind::TextChannel, u"t");
     for (TestChannel* channel : {a, b, c, text})
         channel->m_logScales = true;
     EventLog().clear();
@@ -663,7 +670,7 @@ TEST_F(SysTest, TheZoneSetsEveryScaleWithItsOwnPairLastAndClearsEveryMark) {
 }
 
 TEST_F(SysTest, ShowingAChannelTogglesItsMonitorFlagWithTheShownFlags) {
-    TestChannel* channel = Channel(5);
+    TestChannel* channel = Channel(CjeSOBKind::AnalogChannel);
     channel->GetMonitorSlot().shown = true;
     Sys().ToggleShown(channel);
     EXPECT_FALSE(channel->GetMonitorSlot().shown);
@@ -698,8 +705,8 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
     CjeSys& sys = *doc.GetSys();
     ASSERT_TRUE(doc.SetItemCount(4));
 
-    auto* range = static_cast<TestChannel*>(sys.CreateSOB(17));
-    auto* data = static_cast<TestChannel*>(sys.CreateSOB(5));
+    auto* range = static_cast<TestChannel*>(sys.CreateSOB(CjeSOBKind::RangeTotal));
+    auto* data = static_cast<TestChannel*>(sys.CreateSOB(CjeSOBKind::AnalogChannel));
     range->SetName(u"Total");
     range->SetUnits(u"g");
     range->SetSymbol(u"T");
@@ -718,14 +725,16 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
 
     struct Case {
         const char* what;
-        int kind;
+        CjeSOBKind kind;
         CjeHint hint;
         std::function<CjeSOB*()> make;
     };
     const Case cases[] = {
-        {"range", 17, CjeHint::ChannelCreated, [&] { return sys.DuplicateAsRange(range, data); }},
-        {"text", 11, CjeHint::ChannelCreated, [&] { return sys.DuplicateAsText(range); }},
-        {"variable", 10, CjeHint::ChannelCreated,
+        {"range", CjeSOBKind::RangeTotal, CjeHint::ChannelCreated,
+         [&] { return sys.DuplicateAsRange(range, data); }},
+        {"text", CjeSOBKind::TextChannel, CjeHint::ChannelCreated,
+         [&] { return sys.DuplicateAsText(range); }},
+        {"variable", CjeSOBKind::Variable, CjeHint::ChannelCreated,
          [&] { return sys.DuplicateAsVariable(range, true, true, false); }},
     };
     for (const Case& c : cases) {
@@ -767,14 +776,14 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
     EXPECT_EQ(variableCopy->m_values, range->m_values);
 
     // A constant takes the texts and the value; no decimals or colour pass to it.
-    auto* constant = static_cast<TestSOB*>(sys.CreateSOB(14));
+    auto* constant = static_cast<TestSOB*>(sys.CreateSOB(CjeSOBKind::Constant));
     constant->SetTexts(u"g", u"m/s2", u"a");
     constant->m_value = 9.81;
     constant->m_valueText = u"9.81";
     EventLog().clear();
     auto* copy = static_cast<TestSOB*>(sys.DuplicateAsConstant(constant));
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetKind(), 14);
+    EXPECT_EQ(copy->GetKind(), CjeSOBKind::Constant);
     EXPECT_TRUE(sys.GetConstants().Contains(copy));
     EXPECT_EQ(copy->GetName(), u"g");
     EXPECT_EQ(copy->GetUnits(), u"m/s2");
@@ -791,14 +800,14 @@ TEST(CjeSysDuplicates, AFailedCopyIsTakenOutAgainAndAnnouncedGone) {
     DocDouble seams{creators};
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
-    auto* source = static_cast<TestChannel*>(sys.CreateSOB(5));
+    auto* source = static_cast<TestChannel*>(sys.CreateSOB(CjeSOBKind::AnalogChannel));
     source->AddItemAlways(0);
-    auto* constant = static_cast<TestSOB*>(sys.CreateSOB(14));
-    auto* notRange = static_cast<TestChannel*>(sys.CreateSOB(10));
+    auto* constant = static_cast<TestSOB*>(sys.CreateSOB(CjeSOBKind::Constant));
+    auto* notRange = static_cast<TestChannel*>(sys.CreateSOB(CjeSOBKind::Variable));
 
     CjeSOBCreator previousText, previousConstant;
     CjeRegisterSOBKind(
-        11,
+        CjeSOBKind::TextChannel,
         [] {
             auto* c = new TestChannel;
             c->m_throwOnText = true;
@@ -806,9 +815,9 @@ TEST(CjeSysDuplicates, AFailedCopyIsTakenOutAgainAndAnnouncedGone) {
         },
         &previousText);
     CjeRegisterSOBKind(
-        14,
+        CjeSOBKind::Constant,
         [] {
-            auto* c = new TestSOB({14});
+            auto* c = new TestSOB({CjeSOBKind::Constant});
             c->m_throwOnValue = true;
             return static_cast<CjeSOB*>(c);
         },
@@ -839,8 +848,8 @@ TEST(CjeSysDuplicates, AFailedCopyIsTakenOutAgainAndAnnouncedGone) {
         EXPECT_EQ(HintsHeard(), expected) << c.what;
         EXPECT_FALSE(doc.IsModified()) << c.what;
     }
-    CjeRegisterSOBKind(11, previousText);
-    CjeRegisterSOBKind(14, previousConstant);
+    CjeRegisterSOBKind(CjeSOBKind::TextChannel, previousText);
+    CjeRegisterSOBKind(CjeSOBKind::Constant, previousConstant);
 }
 
 // A master list that names one object twice would give it two owners: the read is refused,
@@ -850,7 +859,7 @@ TEST(CjeSysArchive, AMasterListNamingAnObjectTwiceIsRefused) {
     DocDouble sourceSeams;
     CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
     StoredChannel twice;
-    twice.SetKind(5);
+    twice.SetKind(CjeSOBKind::AnalogChannel);
     twice.SetDoc(&source);
     CjeSOBList written;
     written.SetDoc(&source);

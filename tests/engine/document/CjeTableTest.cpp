@@ -32,13 +32,13 @@ protected:
 
     CjeTable& Table() { return static_cast<CjeTable&>(m_doc.GetTable()); }
     CjeSys& Sys() { return *m_doc.GetSys(); }
-    TestChannel* Channel() { return static_cast<TestChannel*>(Sys().CreateSOB(10)); }
+    TestChannel* Channel() { return static_cast<TestChannel*>(Sys().CreateSOB(CjeSOBKind::Variable)); }
     RowChannel* ItemChannel(int rows) {
         CjeSOBCreator previous;
         CjeRegisterSOBKind(
-            2, [] { return new RowChannel; }, &previous);
+            CjeSOBKind::ItemChannel, [] { return new RowChannel; }, &previous);
         auto* item = static_cast<RowChannel*>(Sys().CreateItemChannel());
-        CjeRegisterSOBKind(2, previous);
+        CjeRegisterSOBKind(CjeSOBKind::ItemChannel, previous);
         item->m_rows.SetItemCount(rows);
         return item;
     }

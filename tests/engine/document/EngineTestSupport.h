@@ -88,8 +88,8 @@ public:
 // A model object of chosen kinds that refers to chosen objects.
 class TestSOB : public CjeSOB {
 public:
-    explicit TestSOB(std::set<int> kinds = {0}) : m_kinds(std::move(kinds)) {}
-    bool AcceptsKind(int kind) const override { return m_kinds.count(kind) > 0; }
+    explicit TestSOB(std::set<CjeSOBKind> kinds = {CjeSOBKind::None}) : m_kinds(std::move(kinds)) {}
+    bool AcceptsKind(CjeSOBKind kind) const override { return m_kinds.count(kind) > 0; }
     int References(CjeSOB* target, int, int&) override {
         for (CjeSOB* r : m_refs)
             if (r == target)
@@ -99,7 +99,7 @@ public:
     const CxxTString& GetName() override { return m_name; }
     const CxxTString& GetSymbol() override { return m_symbol; }
     bool IsOpenGroup() const override { return m_open; }
-    bool IsRule() override { return m_kind == 23; }
+    bool IsRule() override { return m_kind == CjeSOBKind::Rule; }
     CjeSOB* GetRuleTarget() override { return m_target; }
     bool PrepareReplay(int, int& length) override {
         Log("prepare " + Utf16ToUtf8(m_name));
@@ -122,7 +122,7 @@ public:
         m_value = value;
         m_valueText = text;
     }
-    std::set<int> m_kinds;
+    std::set<CjeSOBKind> m_kinds;
     std::vector<CjeSOB*> m_refs;
     CxxTString m_name;
     CxxTString m_units;
@@ -237,7 +237,8 @@ public:
 class FactoryDoubles {
 public:
     FactoryDoubles() {
-        for (int kind = 2; kind <= 27; ++kind) {
+        for (int stored = 2; stored <= 27; ++stored) {
+            const CjeSOBKind kind = SOBKindFromStored(stored);
             CjeSOBCreator creator;
             if (CjeSys::IsChannelKind(kind))
                 creator = [] { return new TestChannel; };
@@ -254,5 +255,5 @@ public:
     }
 
 private:
-    std::map<int, CjeSOBCreator> m_previous;
+    std::map<CjeSOBKind, CjeSOBCreator> m_previous;
 };

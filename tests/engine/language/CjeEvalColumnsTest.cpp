@@ -41,7 +41,7 @@ protected:
     }
     Column* Data(const char16_t* symbol) {
         auto* c = new Column;
-        c->SetKind(5);
+        c->SetKind(CjeSOBKind::AnalogChannel);
         c->SetSymbol(symbol);
         doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(c));
         return c;
@@ -170,7 +170,7 @@ TEST_F(CjeEvalColumnsTest, ADocumentRecalculatesTheSameWithAndWithoutColumns) {
     rateEval.ScanHashTokens();
     CjeChannelVariable* ruled = Computed(u"S", u"X + 1");
     CjeChannelVariable* afterRule = Computed(u"T", u"S * 2 + R");
-    auto* rule = static_cast<CjeRule*>(doc.GetSys()->CreateSOB(23));
+    auto* rule = static_cast<CjeRule*>(doc.GetSys()->CreateSOB(CjeSOBKind::Rule));
     rule->m_action.SetTarget(ruled);
     for (auto [holder, text] :
          {std::pair{&rule->m_condition, u"X > 0 AND Y < 1"}, {&rule->m_action, u"Y * 3"}}) {

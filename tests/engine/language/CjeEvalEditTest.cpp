@@ -10,7 +10,7 @@ class CjeEvalEditTest : public FormulaFixture {
 protected:
     CjeEvalEditTest() {
         eval.SetDoc(&doc);
-        time = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(3));
+        time = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(CjeSOBKind::TimeChannel));
         time->SetSymbol(u"t");
         k = Constant(u"kay", u"K", 2.0);
     }

@@ -238,7 +238,7 @@ TEST_F(CjeFormulaTest, ChoosingAnOutput) {
     seams.dialogs.chooseOutput = &NoDialogExpected;
     g_acceptWizard = true;
     g_wizardRuns = 0;
-    auto* one = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15));
+    auto* one = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(CjeSOBKind::Formula));
     one->ChooseOutput();
     EXPECT_EQ(one->GetOutput(), vc);
     EXPECT_EQ(vc->GetDefinition(), one);
@@ -248,7 +248,7 @@ TEST_F(CjeFormulaTest, ChoosingAnOutput) {
     g_acceptWizard = false;
     Forget();
     const int variables = doc.GetSys()->GetVariables().Count();
-    auto* none = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15));
+    auto* none = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(CjeSOBKind::Formula));
     none->ChooseOutput();
     EXPECT_TRUE(Sent(CjeHint::ChannelCreated));
     EXPECT_TRUE(Sent(CjeHint::RuleChanged));
@@ -266,8 +266,8 @@ TEST_F(CjeFormulaTest, AFormulaColumnIsRecalculatedOverTheDocument) {
     constexpr int kItems = 40;
     auto* x = new Column;
     auto* y = new Column;
-    x->SetKind(5);
-    y->SetKind(5);
+    x->SetKind(CjeSOBKind::AnalogChannel);
+    y->SetKind(CjeSOBKind::AnalogChannel);
     x->SetSymbol(u"X");
     y->SetSymbol(u"Y");
     doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(x));
@@ -418,12 +418,12 @@ TEST(FormulaDocumentRead, AHalfReadDocumentKeepsTheFormulaItsVariableMetFirst) {
     DocDouble seams;
     UseLanguage(seams.services);
     CjeEval::LoadKeywords();
-    CjeRegisterSOBKind(10, [] { return new CjeChannelVariable; });
+    CjeRegisterSOBKind(CjeSOBKind::Variable, [] { return new CjeChannelVariable; });
     InstallFormulaObjects();
     CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.InitNewDocument());
-    auto* variable = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
-    auto* formula = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15));
+    auto* variable = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(CjeSOBKind::Variable));
+    auto* formula = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(CjeSOBKind::Formula));
     ASSERT_TRUE(variable && formula);
     formula->SetOutput(variable);
     variable->AttachDefinition(formula);

@@ -16,13 +16,13 @@ protected:
         InstallRuleObjects();
         source = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         CjeSys& sys = *source->GetSys();
-        alpha = static_cast<TestChannel*>(sys.CreateSOB(5));
+        alpha = static_cast<TestChannel*>(sys.CreateSOB(CjeSOBKind::AnalogChannel));
         alpha->SetName(u"alpha");
         alpha->SetSymbol(u"A");
         for (int i = 0; i < 3; ++i)
             alpha->SetValue(i, i + 1.0);
         alpha->SetItemCount(3);
-        idle = static_cast<TestChannel*>(sys.CreateSOB(5));
+        idle = static_cast<TestChannel*>(sys.CreateSOB(CjeSOBKind::AnalogChannel));
         idle->SetName(u"idle");
         idle->SetSymbol(u"I");
         idle->m_inUse = false;
@@ -31,7 +31,7 @@ protected:
         unused->m_inUse = false;
         doubling = SourceFormula(doubled, u"A * 2 + I");
         orphan = SourceFormula(unused, u"A + 1");
-        rule = static_cast<CjeRule*>(sys.CreateSOB(23));
+        rule = static_cast<CjeRule*>(sys.CreateSOB(CjeSOBKind::Rule));
         rule->m_action.SetTarget(doubled);
         Parse(rule->m_condition, u"A > 1");
         Parse(rule->m_action, u"A * 10");
@@ -41,13 +41,13 @@ protected:
     ~LanguageMerge() override { source.reset(); }
 
     CjeChannelVariable* SourceVariable(const char16_t* name, const char16_t* symbol) {
-        auto* v = static_cast<CjeChannelVariable*>(source->GetSys()->CreateSOB(10));
+        auto* v = static_cast<CjeChannelVariable*>(source->GetSys()->CreateSOB(CjeSOBKind::Variable));
         v->SetName(name);
         v->SetSymbol(symbol);
         return v;
     }
     CjeFormula* SourceFormula(CjeChannelVariable* output, const char16_t* text) {
-        auto* f = static_cast<CjeFormula*>(source->GetSys()->CreateSOB(15));
+        auto* f = static_cast<CjeFormula*>(source->GetSys()->CreateSOB(CjeSOBKind::Formula));
         f->SetOutput(output);
         output->AttachDefinition(f);
         f->GetEvaluator()->SetText(text);
@@ -60,7 +60,7 @@ protected:
         ASSERT_TRUE(eval->ParseText());
     }
     // The open document's object of the kind and name.
-    CjeSOB* Find(int kind, const CxxTString& name) {
+    CjeSOB* Find(CjeSOBKind kind, const CxxTString& name) {
         for (CjeSOB* object : doc.GetSys()->GetAll())
             if (object->GetKind() == kind && object->GetName() == name)
                 return object;
@@ -83,11 +83,11 @@ TEST_F(LanguageMerge, FormulasAndRulesReferToTheCopiesOnly) {
     ASSERT_TRUE(doc.MergeDataFile(source.get()));
     source.reset();
 
-    CjeSOB* alphaCopy = Find(10, u"alpha");
-    auto* doubledCopy = dynamic_cast<CjeChannelVariable*>(Find(22, u"doubled"));
+    CjeSOB* alphaCopy = Find(CjeSOBKind::Variable, u"alpha");
+    auto* doubledCopy = dynamic_cast<CjeChannelVariable*>(Find(CjeSOBKind::FormulaVariable, u"doubled"));
     ASSERT_NE(alphaCopy, nullptr);
     ASSERT_NE(doubledCopy, nullptr);
-    EXPECT_EQ(Find(10, u"unused"), nullptr);
+    EXPECT_EQ(Find(CjeSOBKind::Variable, u"unused"), nullptr);
 
     // The formula of the copied variable: bound both ways, "I" (not copied) dropped.
     auto* formula = dynamic_cast<CjeFormula*>(doubledCopy->GetDefinition());

@@ -67,22 +67,22 @@ protected:
         CjeEval::LoadKeywords();
         // Other tests of this program make their own doubles for these kinds.
         CjeRegisterSOBKind(
-            2, [] { return new CjeChannelItem; }, &m_previous[0]);
+            CjeSOBKind::ItemChannel, [] { return new CjeChannelItem; }, &m_previous[0]);
         CjeRegisterSOBKind(
-            3, [] { return new CjeChannelTime; }, &m_previous[1]);
+            CjeSOBKind::TimeChannel, [] { return new CjeChannelTime; }, &m_previous[1]);
         CjeRegisterSOBKind(
-            5, [] { return new CjeChannelAnalog; }, &m_previous[2]);
+            CjeSOBKind::AnalogChannel, [] { return new CjeChannelAnalog; }, &m_previous[2]);
         doc.SetOwner(&owner);
     }
     ~RecalcBlocksTest() override {
         SetMillisecondClock(m_previousClock);
-        CjeRegisterSOBKind(2, m_previous[0]);
-        CjeRegisterSOBKind(3, m_previous[1]);
-        CjeRegisterSOBKind(5, m_previous[2]);
+        CjeRegisterSOBKind(CjeSOBKind::ItemChannel, m_previous[0]);
+        CjeRegisterSOBKind(CjeSOBKind::TimeChannel, m_previous[1]);
+        CjeRegisterSOBKind(CjeSOBKind::AnalogChannel, m_previous[2]);
     }
 
     CjeChannelReal* Data(const char16_t* symbol) {
-        auto* c = dynamic_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
+        auto* c = dynamic_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
         EXPECT_TRUE(c && typeid(*c) == typeid(CjeChannelAnalog));
         c->SetName(symbol);
         c->SetSymbol(symbol);
@@ -90,10 +90,10 @@ protected:
         return c;
     }
     CjeChannelVariable* Computed(const char16_t* symbol, const char16_t* text) {
-        auto* v = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
+        auto* v = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(CjeSOBKind::Variable));
         v->SetName(symbol);
         v->SetSymbol(symbol);
-        auto* f = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15));
+        auto* f = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(CjeSOBKind::Formula));
         f->SetOutput(v);
         v->AttachDefinition(f);
         f->GetEvaluator()->SetText(text);

@@ -18,7 +18,7 @@ protected:
         InstallRuleObjects();
         va = Variable(u"vee a", u"VA");
         c = Named(u"gamma", u"C");
-        rule = static_cast<CjeRule*>(doc.GetSys()->CreateSOB(23));
+        rule = static_cast<CjeRule*>(doc.GetSys()->CreateSOB(CjeSOBKind::Rule));
         rule->m_action.SetTarget(va);
         Parse(rule->m_condition, u"A > 5");
         Parse(rule->m_action, u"A + 1");
@@ -159,7 +159,7 @@ TEST_F(CjeRuleDescTest, ApplyTurnsAChangedConditionIntoItsFormula) {
 }
 
 TEST_F(CjeRuleDescTest, AnEdgeActionsEditedConditionSaysItBecomesTrue) {
-    auto* action = static_cast<CjeAction*>(doc.GetSys()->CreateSOB(26));
+    auto* action = static_cast<CjeAction*>(doc.GetSys()->CreateSOB(CjeSOBKind::Action));
     Parse(action->m_condition, u"A > 5");
     action->m_actionType = 4;
     CjeActionDesc actionDesc;
@@ -177,7 +177,7 @@ TEST_F(CjeRuleDescTest, AnEdgeActionsEditedConditionSaysItBecomesTrue) {
 TEST_F(CjeRuleDescTest, StoredSentenceViewsRoundTrip) {
     ASSERT_TRUE(desc.BeginEdit());
     desc.SelectPart(1, 0);
-    auto* action = static_cast<CjeAction*>(doc.GetSys()->CreateSOB(26));
+    auto* action = static_cast<CjeAction*>(doc.GetSys()->CreateSOB(CjeSOBKind::Action));
     Parse(action->m_condition, u"A > 5");
     CjeActionDesc actionDesc;
     actionDesc.SetAction(action);

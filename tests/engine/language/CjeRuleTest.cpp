@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(eval->ParseText()) << Utf8Of(CxxTString(text));
     }
     CjeRule* Rule(const char16_t* condition, CjeChannelVariable* target, const char16_t* action) {
-        auto* rule = static_cast<CjeRule*>(doc.GetSys()->CreateSOB(23));
+        auto* rule = static_cast<CjeRule*>(doc.GetSys()->CreateSOB(CjeSOBKind::Rule));
         rule->m_action.SetTarget(target);
         Parse(rule->m_condition, condition);
         if (action)
@@ -80,7 +80,7 @@ protected:
         return rule;
     }
     CjeAction* Action(const char16_t* condition, CaaSound* sound) {
-        auto* action = static_cast<CjeAction*>(doc.GetSys()->CreateSOB(26));
+        auto* action = static_cast<CjeAction*>(doc.GetSys()->CreateSOB(CjeSOBKind::Action));
         Parse(action->m_condition, condition);
         action->SetSound(sound);
         actions.push_back(action);
@@ -344,7 +344,7 @@ TEST_F(CjeRuleTest, TheEditorKeepsItsPageAndMayRemoveTheRule) {
 }
 
 TEST_F(CjeRuleTest, Texts) {
-    auto* rule = static_cast<CjeRule*>(doc.GetSys()->CreateSOB(23));
+    auto* rule = static_cast<CjeRule*>(doc.GetSys()->CreateSOB(CjeSOBKind::Rule));
     CxxTString text;
     rule->GetText(text, 0);
     EXPECT_EQ(Utf8Of(text), "If ? make ? = ?");

@@ -17,9 +17,9 @@ TEST(NewVariable, IsMadeStoredAndReadBackWithItsRulePhrases) {
     UseLanguage(sourceSeams.services);
     CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
     CjeSys& sys = *source.GetSys();
-    auto* made = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(10));
+    auto* made = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(CjeSOBKind::Variable));
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->GetKind(), 10);
+    EXPECT_EQ(made->GetKind(), CjeSOBKind::Variable);
     EXPECT_TRUE(sys.GetVariables().Contains(made));
     CjeDescTextV* texts = DescTextsOf(made);
     ASSERT_NE(texts, nullptr);
@@ -45,7 +45,7 @@ TEST(NewVariable, IsMadeStoredAndReadBackWithItsRulePhrases) {
     ASSERT_EQ(target.GetSys()->GetVariables().Count(), 1);
     auto* back = dynamic_cast<CjeChannelVariable*>(target.GetSys()->GetVariables().GetAt(0));
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->GetKind(), 10);
+    EXPECT_EQ(back->GetKind(), CjeSOBKind::Variable);
     EXPECT_EQ(back->GetName(), CxxTString(u"Level"));
     const CjeDescTextV* phrases = DescTextsOf(back);
     ASSERT_NE(phrases, nullptr);
@@ -63,11 +63,11 @@ TEST(NewVariable, OnlyVariableKindsHaveRulePhrases) {
     CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelVariable variable;
     variable.SetDoc(&doc);
-    for (int kind : {10, 21, 22}) {
+    for (CjeSOBKind kind : {CjeSOBKind::Variable, CjeSOBKind::SteppedVariable, CjeSOBKind::FormulaVariable}) {
         variable.SetKind(kind);
         EXPECT_NE(DescTextsOf(&variable), nullptr);
     }
-    variable.SetKind(5);
+    variable.SetKind(CjeSOBKind::AnalogChannel);
     EXPECT_EQ(DescTextsOf(&variable), nullptr);
     EXPECT_EQ(DescTextsOf(nullptr), nullptr);
 }

@@ -43,34 +43,34 @@ protected:
     FormulaFixture() {
         UseLanguage(seams.services);
         CjeEval::LoadKeywords();
-        CjeRegisterSOBKind(10, [] { return new CjeChannelVariable; });
-        CjeRegisterSOBKind(14, [] { return new TestConstant; });
+        CjeRegisterSOBKind(CjeSOBKind::Variable, [] { return new CjeChannelVariable; });
+        CjeRegisterSOBKind(CjeSOBKind::Constant, [] { return new TestConstant; });
         InstallFormulaObjects();
         a = Named(u"alpha", u"A");
         b = Named(u"beta", u"B");
         t = Named(u"time", u"T");
     }
     TestChannel* Named(const char16_t* name, const char16_t* symbol) {
-        TestChannel* c = Channel(5, name);
+        TestChannel* c = Channel(CjeSOBKind::AnalogChannel, name);
         c->SetSymbol(symbol);
         return c;
     }
     TestConstant* Constant(const char16_t* name, const char16_t* symbol, double value) {
-        auto* k = static_cast<TestConstant*>(doc.GetSys()->CreateSOB(14));
+        auto* k = static_cast<TestConstant*>(doc.GetSys()->CreateSOB(CjeSOBKind::Constant));
         k->name = name;
         k->symbol = symbol;
         k->value = value;
         return k;
     }
     CjeChannelVariable* Variable(const char16_t* name, const char16_t* symbol) {
-        auto* v = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
+        auto* v = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(CjeSOBKind::Variable));
         v->SetName(name);
         v->SetSymbol(symbol);
         return v;
     }
     // A formula object bound to the output and parsed from the text.
     CjeFormula* FormulaFor(CjeChannelVariable* output, const char16_t* text) {
-        auto* f = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15));
+        auto* f = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(CjeSOBKind::Formula));
         f->SetOutput(output);
         if (output)
             output->AttachDefinition(f);

@@ -31,7 +31,7 @@ protected:
         Reset();
     }
     CjeCaption* AddCaption(double x, double y, double w, double h, const char16_t* text, bool pointer) {
-        auto* caption = dynamic_cast<CjeCaption*>(engine().GetSys()->CreateSOB(27));
+        auto* caption = dynamic_cast<CjeCaption*>(engine().GetSys()->CreateSOB(CjeSOBKind::ChartCaption));
         EXPECT_NE(caption, nullptr);
         caption->m_text = text;
         caption->m_option = pointer;

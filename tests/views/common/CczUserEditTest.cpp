@@ -135,7 +135,7 @@ protected:
     InPlaceEditor() {
         doc.SetOwner(&log);
         variable.SetDoc(&doc);
-        variable.SetKind(10);
+        variable.SetKind(CjeSOBKind::Variable);
         variable.SetName(u"v");
         variable.m_decimals = 1;
         variable.GetValues().Resize(4, kMissingValue);
@@ -144,7 +144,7 @@ protected:
         variable.SetValue(2, -0.04);
         variable.AddItemAlways(2);
         text.SetDoc(&doc);
-        text.SetKind(11);
+        text.SetKind(CjeSOBKind::TextChannel);
         text.GetTexts().Resize(3, CxxTString());
         text.SetText(0, u"first note");
         text.AddItemAlways(0);

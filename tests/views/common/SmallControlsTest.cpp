@@ -201,9 +201,11 @@ TEST(ValueButton, HeldTheObjectSitsAtTheFirstEndAndLetGoAtTheSecond) {
 struct ChannelSet {
     ChannelSet() {
         const char16_t* names[] = {u"Time", u"Voltage", u"Hidden", u"Rate", u"Bound", u"Option"};
-        const int kinds[] = {3, 5, 5, 10, 21, 10};
+        const CjeSOBKind kinds[] = {CjeSOBKind::TimeChannel,     CjeSOBKind::AnalogChannel,
+                                    CjeSOBKind::AnalogChannel,   CjeSOBKind::Variable,
+                                    CjeSOBKind::SteppedVariable, CjeSOBKind::Variable};
         for (int i = 0; i < 6; ++i) {
-            CjeChannel* c = kinds[i] >= 10 ? new CjeChannelVariable : new CjeChannel;
+            CjeChannel* c = IsVariableKind(kinds[i]) ? new CjeChannelVariable : new CjeChannel;
             c->SetKind(kinds[i]);
             c->SetName(names[i]);
             channels.push_back(c);

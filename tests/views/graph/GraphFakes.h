@@ -169,14 +169,14 @@ private:
 
 class FakeCaption : public CdwCaption {
 public:
-    int kind = 19;
+    CjeSOBKind kind = CjeSOBKind::GraphCaption;
     bool shownIn[3] = {true, true, true};
     CdwCaptionPlace place;
     bool pointer = false;
     CxxTString text;
     int fontHeight = 0;
 
-    int GetKind() const override { return kind; }
+    CjeSOBKind GetKind() const override { return kind; }
     bool PlaceInPane(int, bool, int pane, CdwChannel*, CdwChannel*, CdwChannel*,
                      CdwCaptionPlace& out) const override {
         out = place;

@@ -57,35 +57,48 @@ void AppendNewObject(std::vector<unsigned char>& out, const char* name, std::uin
 
 TEST(ModelFactory, KindsMakeTheirBoxes) {
     struct Case {
-        int kind;
+        CjeSOBKind kind;
         const std::type_info* type;
     } cases[] = {
-        {2, &typeid(CvModelInput)},    {3, &typeid(CvModelInput)},     {4, &typeid(CvModelInput)},
-        {5, &typeid(CvModelInput)},    {12, &typeid(CvModelInput)},    {13, &typeid(CvModelInput)},
-        {6, &typeid(CvModelChannel)},  {7, &typeid(CvModelChannel)},   {8, &typeid(CvModelChannel)},
-        {9, &typeid(CvModelChannel)},  {10, &typeid(CvModelVariable)}, {14, &typeid(CvModelConstant)},
-        {15, &typeid(CvModelFormula)}, {16, &typeid(CvModelRange)},    {17, &typeid(CvModelRange)},
-        {18, &typeid(CvModelCaption)}, {20, &typeid(CvModelGroup)},    {23, &typeid(CvModelRule)},
+        {CjeSOBKind::ItemChannel, &typeid(CvModelInput)},
+        {CjeSOBKind::TimeChannel, &typeid(CvModelInput)},
+        {CjeSOBKind::OldTimeChannel, &typeid(CvModelInput)},
+        {CjeSOBKind::AnalogChannel, &typeid(CvModelInput)},
+        {CjeSOBKind::TimingResult, &typeid(CvModelInput)},
+        {CjeSOBKind::TimingTime, &typeid(CvModelInput)},
+        {CjeSOBKind::CalcChannel, &typeid(CvModelChannel)},
+        {CjeSOBKind::CalcChannel7, &typeid(CvModelChannel)},
+        {CjeSOBKind::CalcChannel8, &typeid(CvModelChannel)},
+        {CjeSOBKind::CalcChannel9, &typeid(CvModelChannel)},
+        {CjeSOBKind::Variable, &typeid(CvModelVariable)},
+        {CjeSOBKind::Constant, &typeid(CvModelConstant)},
+        {CjeSOBKind::Formula, &typeid(CvModelFormula)},
+        {CjeSOBKind::RangeMean, &typeid(CvModelRange)},
+        {CjeSOBKind::RangeTotal, &typeid(CvModelRange)},
+        {CjeSOBKind::ModelCaption, &typeid(CvModelCaption)},
+        {CjeSOBKind::Group, &typeid(CvModelGroup)},
+        {CjeSOBKind::Rule, &typeid(CvModelRule)},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CvModelVOB> box(CvMakeModelVOB(c.kind));
-        ASSERT_TRUE(box) << c.kind;
-        EXPECT_EQ(typeid(*box), *c.type) << c.kind;
+        ASSERT_TRUE(box) << StoredSOBKind(c.kind);
+        EXPECT_EQ(typeid(*box), *c.type) << StoredSOBKind(c.kind);
     }
-    for (int kind : {11, 19, 21, 22, 24, 25, 26, 27, 0, 1, 28, -1})
-        EXPECT_EQ(CvMakeModelVOB(kind), nullptr) << kind;
+    // Numbers a file may hold that name no boxed kind.
+    for (int stored : {11, 19, 21, 22, 24, 25, 26, 27, 0, 1, 28, -1})
+        EXPECT_EQ(CvMakeModelVOB(SOBKindFromStored(stored)), nullptr) << stored;
 }
 
 TEST(ModelPlacing, NewBoxesFindTheirColumnsFirstFreePlace) {
     ModelDoc m;
-    CjeSOB* first = m.Make(2);
-    CjeSOB* second = m.Make(2);
+    CjeSOB* first = m.Make(CjeSOBKind::ItemChannel);
+    CjeSOB* second = m.Make(CjeSOBKind::ItemChannel);
     ASSERT_TRUE(ModelDoc::Box(first) && ModelDoc::Box(second));
     EXPECT_TRUE(RectIs(ModelDoc::Box(first)->Rect(), 12, 12, 44, 60));
     EXPECT_TRUE(RectIs(ModelDoc::Box(second)->Rect(), 12, 72, 44, 120));
-    CjeSOB* variable = m.Make(10);
-    CjeSOB* formula = m.Make(15);
-    CjeSOB* constant = m.Make(14);
+    CjeSOB* variable = m.Make(CjeSOBKind::Variable);
+    CjeSOB* formula = m.Make(CjeSOBKind::Formula);
+    CjeSOB* constant = m.Make(CjeSOBKind::Constant);
     ASSERT_TRUE(ModelDoc::Box(variable) && ModelDoc::Box(formula) && ModelDoc::Box(constant));
     EXPECT_EQ(ModelDoc::Box(variable)->Rect().left, 204);
     EXPECT_EQ(ModelDoc::Box(formula)->Rect().left, 108);
@@ -97,16 +110,16 @@ TEST(ModelPlacing, NewBoxesFindTheirColumnsFirstFreePlace) {
 
 TEST(ModelPlacing, AFullColumnSendsTheNewBoxToTheTop) {
     ModelDoc m;
-    CjeSOB* tall = m.Make(14);
+    CjeSOB* tall = m.Make(CjeSOBKind::Constant);
     ModelDoc::Box(tall)->SetRectNormalized(RECT{0, 0, 90, 4096});
-    CjeSOB* next = m.Make(14);
+    CjeSOB* next = m.Make(CjeSOBKind::Constant);
     EXPECT_TRUE(RectIs(ModelDoc::Box(next)->Rect(), 12, 0, 76, 48));
 }
 
 TEST(ModelPlacing, ARefiledBoxKeepsItsSize) {
     ModelDoc m;
-    CjeSOB* a = m.Make(14);
-    CjeSOB* b = m.Make(14);
+    CjeSOB* a = m.Make(CjeSOBKind::Constant);
+    CjeSOB* b = m.Make(CjeSOBKind::Constant);
     ModelDoc::Box(b)->SetRectNormalized(RECT{300, 300, 400, 330});
     m.Data().AddObject(b, -1);
     // Column 0's first free place below a, with b's own size.
@@ -116,7 +129,7 @@ TEST(ModelPlacing, ARefiledBoxKeepsItsSize) {
 
 TEST(ModelEngineCalls, MadeFiledAndRemovedThroughThePart) {
     ModelDoc m;
-    CjeSOB* variable = m.Make(10);
+    CjeSOB* variable = m.Make(CjeSOBKind::Variable);
     CvModelVOB* box = ModelDoc::Box(variable);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->GetObject(), variable);
@@ -139,10 +152,10 @@ TEST(ModelEngineCalls, TheDataCommandFlipsTheMonitorFlag) {
 
 TEST(ModelEngineCalls, AMergePlacesTheMergedBoxesBelowTheModel) {
     ModelDoc target;
-    CjeSOB* own = target.Make(14);
+    CjeSOB* own = target.Make(CjeSOBKind::Constant);
     ModelDoc::Box(own)->SetRectNormalized(RECT{12, 12, 76, 160});
     ModelDoc source;
-    source.Make(14);
+    source.Make(CjeSOBKind::Constant);
     const RECT extent = target.Data().GetExtent();
     EXPECT_TRUE(RectIs(extent, 12, 12, 76, 160));
     ASSERT_TRUE(target.doc.MergeDataFile(&source.doc));
@@ -163,8 +176,8 @@ TEST(ModelRun, BeginSetsTheThrottleAndRefreshRepaintsOnlyChangedBoxes) {
     ModelOwner owner(doc);
     doc.SetOwner(&owner);
     auto& data = static_cast<CvModelDataSymbol&>(doc.GetModelData());
-    CjeSOB* a = doc.GetSys()->CreateSOB(14);
-    CjeSOB* b = doc.GetSys()->CreateSOB(14);
+    CjeSOB* a = doc.GetSys()->CreateSOB(CjeSOBKind::Constant);
+    CjeSOB* b = doc.GetSys()->CreateSOB(CjeSOBKind::Constant);
     auto* boxA = new ScriptedChannel();
     auto* boxB = new ScriptedChannel();
     boxA->SetObject(a);
@@ -206,7 +219,7 @@ TEST(ModelDeleting, RefusingObjectsEndTheLoop) {
 TEST(ModelDeleting, TheTimeVariableLeavesTheModelAndTheConstantGoes) {
     ModelDoc m;
     CjeSOB* time = m.doc.GetSys()->CreateTimeChannel();
-    CjeSOB* constant = m.Make(14);
+    CjeSOB* constant = m.Make(CjeSOBKind::Constant);
     ASSERT_TRUE(time->CanRemove());
     m.Data().Select(ModelDoc::Box(time));
     m.Data().Select(ModelDoc::Box(constant));
@@ -220,9 +233,9 @@ TEST(ModelDeleting, TheTimeVariableLeavesTheModelAndTheConstantGoes) {
 
 TEST(ModelArchive, AProgramDocumentKeepsItsBoxes) {
     ModelDoc m;
-    CjeSOB* constant = m.Make(14);
-    CjeSOB* calculated = m.Make(6);
-    CjeSOB* input = m.Make(5);
+    CjeSOB* constant = m.Make(CjeSOBKind::Constant);
+    CjeSOB* calculated = m.Make(CjeSOBKind::CalcChannel);
+    CjeSOB* input = m.Make(CjeSOBKind::AnalogChannel);
     ModelDoc::Box(constant)->SetRectNormalized(RECT{300, 400, 380, 460});
     m.Data().SetZoom(2.0, false);
     const auto bytes = m.Store();
@@ -236,9 +249,9 @@ TEST(ModelArchive, AProgramDocumentKeepsItsBoxes) {
     EXPECT_EQ(typeid(*data.GetVOB(2)), typeid(CvModelInput));
     CvModelVOB* first = data.GetVOB(0);
     ASSERT_TRUE(first && first->GetObject());
-    EXPECT_EQ(first->GetObject()->GetKind(), 14);
+    EXPECT_EQ(first->GetObject()->GetKind(), CjeSOBKind::Constant);
     EXPECT_TRUE(RectIs(first->Rect(), 300, 400, 380, 460));
-    EXPECT_EQ(data.GetVOB(1)->GetObject()->GetKind(), 6);
+    EXPECT_EQ(data.GetVOB(1)->GetObject()->GetKind(), CjeSOBKind::CalcChannel);
     EXPECT_EQ(data.GetVOB(1)->GetObject()->GetVisual(), data.GetVOB(1));
     // Written again, byte for byte the same.
     EXPECT_EQ(back.Store(), bytes);

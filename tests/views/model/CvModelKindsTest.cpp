@@ -59,28 +59,29 @@ public:
 
 TEST(ModelKinds, VariableColoursFollowBindingAndDisplayForm) {
     ModelDoc m;
-    auto* variable = dynamic_cast<CjeChannelVariable*>(m.Make(10));
+    auto* variable = dynamic_cast<CjeChannelVariable*>(m.Make(CjeSOBKind::Variable));
     ASSERT_TRUE(variable);
     auto* box = dynamic_cast<CvModelVariable*>(ModelDoc::Box(variable));
     ASSERT_TRUE(box);
     struct Case {
-        int kind, form;
+        CjeSOBKind kind;
+        int form;
         std::int32_t body, title;
     } cases[] = {
-        {10, 1, kModelVariableColour, kModelVariableColour},
-        {10, 2, kModelVariableColour, kModelVariableColour},
-        {21, 2, kModelBoundColour, kModelVariableColour},
-        {21, 3, kModelBoundColour, kModelVariableColour},
-        {21, 1, kModelVariableColour, kModelBoundColour},
-        {21, 4, kModelVariableColour, kModelBoundColour},
+        {CjeSOBKind::Variable, 1, kModelVariableColour, kModelVariableColour},
+        {CjeSOBKind::Variable, 2, kModelVariableColour, kModelVariableColour},
+        {CjeSOBKind::SteppedVariable, 2, kModelBoundColour, kModelVariableColour},
+        {CjeSOBKind::SteppedVariable, 3, kModelBoundColour, kModelVariableColour},
+        {CjeSOBKind::SteppedVariable, 1, kModelVariableColour, kModelBoundColour},
+        {CjeSOBKind::SteppedVariable, 4, kModelVariableColour, kModelBoundColour},
     };
     for (const Case& c : cases) {
         variable->SetKind(c.kind);
         variable->m_style = c.form;
-        EXPECT_EQ(box->GetBodyColour(), c.body) << c.kind << " " << c.form;
-        EXPECT_EQ(box->GetTitleColour(), c.title) << c.kind << " " << c.form;
+        EXPECT_EQ(box->GetBodyColour(), c.body) << StoredSOBKind(c.kind) << " " << c.form;
+        EXPECT_EQ(box->GetTitleColour(), c.title) << StoredSOBKind(c.kind) << " " << c.form;
     }
-    variable->SetKind(10);
+    variable->SetKind(CjeSOBKind::Variable);
 }
 
 TEST(ModelKinds, AGroupMadeWhileShiftIsHeldIsTheStrongerYellow) {
@@ -97,8 +98,8 @@ TEST(ModelKinds, AGroupMadeWhileShiftIsHeldIsTheStrongerYellow) {
 
 TEST(ModelKinds, AFormulaThatDefinesAChannelIsNotShown) {
     ModelDoc m;
-    auto* variable = dynamic_cast<CjeChannelVariable*>(m.Make(10));
-    auto* formula = dynamic_cast<CjeFormula*>(m.Make(15));
+    auto* variable = dynamic_cast<CjeChannelVariable*>(m.Make(CjeSOBKind::Variable));
+    auto* formula = dynamic_cast<CjeFormula*>(m.Make(CjeSOBKind::Formula));
     ASSERT_TRUE(variable && formula);
     CvModelVOB* box = ModelDoc::Box(formula);
     ASSERT_TRUE(box);
@@ -111,12 +112,12 @@ TEST(ModelKinds, AFormulaThatDefinesAChannelIsNotShown) {
 TEST(ModelKinds, AClosedGroupReportsEachRelationOnceWithEveryMembersFlags) {
     ModelDoc m;
     auto* channel = new ReferringChannel();
-    channel->SetKind(6);
+    channel->SetKind(CjeSOBKind::CalcChannel);
     channel->SetDoc(&m.doc);
     m.doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(channel));
-    CjeSOB* first = m.Make(14);
-    CjeSOB* second = m.Make(14);
-    auto* group = dynamic_cast<CjeGroup*>(m.Make(20));
+    CjeSOB* first = m.Make(CjeSOBKind::Constant);
+    CjeSOB* second = m.Make(CjeSOBKind::Constant);
+    auto* group = dynamic_cast<CjeGroup*>(m.Make(CjeSOBKind::Group));
     ASSERT_TRUE(group && group->AddMember(first) && group->AddMember(second));
     channel->refers[first] = 0x20;
     channel->refers[second] = 0;
@@ -148,7 +149,7 @@ TEST(ModelKinds, AClosedGroupReportsEachRelationOnceWithEveryMembersFlags) {
 
 TEST(ModelKinds, AnEmptyCaptionDrawsOnlyFillAndFrame) {
     ModelDoc m;
-    auto* caption = dynamic_cast<CjeCaption*>(m.Make(18));
+    auto* caption = dynamic_cast<CjeCaption*>(m.Make(CjeSOBKind::ModelCaption));
     ASSERT_TRUE(caption);
     caption->m_text.clear();
     CvModelVOB* box = ModelDoc::Box(caption);
@@ -167,7 +168,7 @@ TEST(ModelKinds, AnEmptyCaptionDrawsOnlyFillAndFrame) {
 
 TEST(ModelKinds, ChannelBoxesRepaintOnlyWhenTheirTextChanged) {
     ModelDoc m;
-    auto* channel = dynamic_cast<CjeChannel*>(m.Make(5));
+    auto* channel = dynamic_cast<CjeChannel*>(m.Make(CjeSOBKind::AnalogChannel));
     ASSERT_TRUE(channel);
     auto* box = dynamic_cast<CvModelChannel*>(ModelDoc::Box(channel));
     ASSERT_TRUE(box);
@@ -302,9 +303,9 @@ TEST(ModelGraphBox, SchemaOneReadsTwoChannelsAndTwoVariables) {
 
 TEST(ModelGraphBox, DroppingAChannelItDoesNotShowChangesNothing) {
     ModelDoc m;
-    auto* shown = dynamic_cast<CjeChannel*>(m.Make(5));
-    auto* other = dynamic_cast<CjeChannel*>(m.Make(5));
-    CjeSOB* object = m.Make(24);
+    auto* shown = dynamic_cast<CjeChannel*>(m.Make(CjeSOBKind::AnalogChannel));
+    auto* other = dynamic_cast<CjeChannel*>(m.Make(CjeSOBKind::AnalogChannel));
+    CjeSOB* object = m.Make(CjeSOBKind::ModelGraph);
     ASSERT_TRUE(shown && other && object);
     auto* box = new CvModelGraph();
     box->SetObject(object);
@@ -329,8 +330,8 @@ TEST(ModelGraphBox, DroppingAChannelItDoesNotShowChangesNothing) {
 
 TEST(ModelBarBox, AStoredBarReadsBackItsLinkAndSettings) {
     ModelDoc m;
-    auto* channel = dynamic_cast<CjeChannel*>(m.Make(5));
-    CjeSOB* object = m.Make(25);
+    auto* channel = dynamic_cast<CjeChannel*>(m.Make(CjeSOBKind::AnalogChannel));
+    CjeSOB* object = m.Make(CjeSOBKind::ModelBar);
     ASSERT_TRUE(channel && object);
     auto* bar = new CvModelBar();
     bar->SetObject(object);
@@ -347,9 +348,9 @@ TEST(ModelBarBox, AStoredBarReadsBackItsLinkAndSettings) {
     CvModelBar* read = nullptr;
     CjeChannel* readChannel = nullptr;
     for (CjeSOB* o : back.doc.GetSys()->GetAll()) {
-        if (o->GetKind() == 25)
+        if (o->GetKind() == CjeSOBKind::ModelBar)
             read = dynamic_cast<CvModelBar*>(o->GetVisual());
-        if (o->GetKind() == 5)
+        if (o->GetKind() == CjeSOBKind::AnalogChannel)
             readChannel = dynamic_cast<CjeChannel*>(o);
     }
     ASSERT_TRUE(read && readChannel);

@@ -94,7 +94,7 @@ TEST(ModelBoxGeometry, ClampRectToWorldShiftsWithoutResizing) {
 
 TEST(ModelBoxGeometry, SetRectUnchangedNeitherRepaintsNorModifies) {
     ModelDoc m;
-    CvModelVOB* box = ModelDoc::Box(m.Make(5));
+    CvModelVOB* box = ModelDoc::Box(m.Make(CjeSOBKind::AnalogChannel));
     ASSERT_TRUE(box);
     PlainSite site;
     m.doc.m_modified = false;
@@ -159,7 +159,7 @@ TEST(ModelBoxGeometry, HandlePointsAndHitTest) {
 
 TEST(ModelBoxGeometry, PaintedHitTestLooksAtThePixel) {
     ModelDoc m;
-    CjeSOB* caption = m.Make(18);
+    CjeSOB* caption = m.Make(CjeSOBKind::ModelCaption);
     CvModelVOB* box = ModelDoc::Box(caption);
     ASSERT_TRUE(box);
     box->SetRectNormalized(RECT{0, 0, 60, 40});
@@ -253,7 +253,7 @@ TEST(ModelBoxText, ARepaintFitsAgainWhatChanged) {
         ~FormulaDisplay() { CvSetModelFormulaDisplay(false); }
     } formulas;
     ModelDoc m;
-    CvModelVOB* ruleBox = ModelDoc::Box(m.Make(23));
+    CvModelVOB* ruleBox = ModelDoc::Box(m.Make(CjeSOBKind::Rule));
     ASSERT_TRUE(ruleBox);
     auto* rule = dynamic_cast<CjeRule*>(ruleBox->GetObject());
     auto setCondition = [&](const char16_t* text) {

@@ -42,33 +42,33 @@ public:
 
 struct Scene {
     explicit Scene(CjeDocPartCreators creators = ModelCreators()) : m(std::move(creators)) {
-        auto* input = dynamic_cast<CjeChannel*>(m.Make(5));
+        auto* input = dynamic_cast<CjeChannel*>(m.Make(CjeSOBKind::AnalogChannel));
         input->SetName(u"Light");
         input->SetSymbol(u"L");
-        auto* calc = dynamic_cast<CjeChannel*>(m.Make(6));
+        auto* calc = dynamic_cast<CjeChannel*>(m.Make(CjeSOBKind::CalcChannel));
         calc->SetName(u"Ratio");
         calc->SetSymbol(u"R");
         calc->m_style = 2;
-        auto* variable = dynamic_cast<CjeChannel*>(m.Make(10));
+        auto* variable = dynamic_cast<CjeChannel*>(m.Make(CjeSOBKind::Variable));
         variable->SetName(u"Speed");
         variable->SetSymbol(u"v");
-        CjeSOB* constant = m.Make(14);
+        CjeSOB* constant = m.Make(CjeSOBKind::Constant);
         constant->SetTexts(u"Gravity", u"m/s²", u"g");
-        auto* caption = dynamic_cast<CjeCaption*>(m.Make(18));
+        auto* caption = dynamic_cast<CjeCaption*>(m.Make(CjeSOBKind::ModelCaption));
         caption->m_text = u"A falling ball";
-        open = dynamic_cast<CjeGroup*>(m.Make(20));
+        open = dynamic_cast<CjeGroup*>(m.Make(CjeSOBKind::Group));
         open->SetName(u"Open group");
-        closed = dynamic_cast<CjeGroup*>(m.Make(20));
+        closed = dynamic_cast<CjeGroup*>(m.Make(CjeSOBKind::Group));
         closed->SetName(u"Closed group");
         closed->m_open = false;
-        CjeSOB* rule = m.Make(23);
-        CjeSOB* formula = m.Make(15);
-        bar = m.Make(25);
+        CjeSOB* rule = m.Make(CjeSOBKind::Rule);
+        CjeSOB* formula = m.Make(CjeSOBKind::Formula);
+        bar = m.Make(CjeSOBKind::ModelBar);
         auto* barBox = new CvModelBar();
         barBox->SetObject(bar);
         bar->SetVisual(std::unique_ptr<CjeVisualObject>(barBox));
         m.Data().Append(bar);
-        graph = m.Make(24);
+        graph = m.Make(CjeSOBKind::ModelGraph);
         auto* graphBox = new CvModelGraph();
         graphBox->SetObject(graph);
         graph->SetVisual(std::unique_ptr<CjeVisualObject>(graphBox));
@@ -120,7 +120,7 @@ TEST(ModelBoxesScreenshot, EveryKindAtZoomOneAndTwo) {
             const CRect area(static_cast<int>(r.left * zoom), static_cast<int>(r.top * zoom),
                              static_cast<int>(r.right * zoom), static_cast<int>(r.bottom * zoom));
             EXPECT_FALSE(s.InkBox(RGB(255, 255, 255), area).IsRectEmpty())
-                << "kind " << box->GetObject()->GetKind() << " at zoom " << zoom;
+                << "kind " << StoredSOBKind(box->GetObject()->GetKind()) << " at zoom " << zoom;
         }
         WriteShot(s, zoom == 1.0 ? "model-boxes-zoom1.png" : "model-boxes-zoom2.png");
     }
@@ -214,19 +214,21 @@ void ExpectSameBoxes(Scene& scene, const Rendered& theirs, bool fills = true) {
             InkIn([&](int x, int y) { return theirs.At(x, y); }, theirs.width, theirs.height, area);
         EXPECT_LT(a.left, a.right);
         if (!fills) {
-            const int kind = box->GetObject()->GetKind();
-            if (kind == 24 || kind == 25)
+            const CjeSOBKind kind = box->GetObject()->GetKind();
+            if (kind == CjeSOBKind::ModelGraph || kind == CjeSOBKind::ModelBar)
                 continue;
             EXPECT_TRUE(b.left < b.right && b.left >= a.left - 3 && b.top >= a.top - 3 &&
                         b.right <= a.right + 3 && b.bottom <= a.bottom + 3)
-                << "kind " << kind << ": ours " << a.left << "," << a.top << "," << a.right << "," << a.bottom
-                << ", theirs " << b.left << "," << b.top << "," << b.right << "," << b.bottom;
+                << "kind " << StoredSOBKind(kind) << ": ours " << a.left << "," << a.top << "," << a.right
+                << "," << a.bottom << ", theirs " << b.left << "," << b.top << "," << b.right << ","
+                << b.bottom;
             continue;
         }
         EXPECT_TRUE(std::abs(a.left - b.left) <= 3 && std::abs(a.top - b.top) <= 3 &&
                     std::abs(a.right - b.right) <= 3 && std::abs(a.bottom - b.bottom) <= 3)
-            << "kind " << box->GetObject()->GetKind() << ": ours " << a.left << "," << a.top << "," << a.right
-            << "," << a.bottom << ", theirs " << b.left << "," << b.top << "," << b.right << "," << b.bottom;
+            << "kind " << StoredSOBKind(box->GetObject()->GetKind()) << ": ours " << a.left << "," << a.top
+            << "," << a.right << "," << a.bottom << ", theirs " << b.left << "," << b.top << "," << b.right
+            << "," << b.bottom;
     }
 }
 

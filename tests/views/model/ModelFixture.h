@@ -64,7 +64,7 @@ struct ModelDoc {
     ~ModelDoc() { doc.SetOwner(nullptr); }
 
     CvModelDataSymbol& Data() { return static_cast<CvModelDataSymbol&>(doc.GetModelData()); }
-    CjeSOB* Make(int kind) { return doc.GetSys()->CreateSOB(kind); }
+    CjeSOB* Make(CjeSOBKind kind) { return doc.GetSys()->CreateSOB(kind); }
     static CvModelVOB* Box(CjeSOB* object) {
         return object ? dynamic_cast<CvModelVOB*>(object->GetVisual()) : nullptr;
     }

@@ -55,7 +55,7 @@ struct MovieDoc {
     CjeMovie& Part() { return static_cast<CjeMovie&>(doc.GetMovie()); }
     // A data channel whose shown scale runs from lower to upper.
     CjeChannel* Channel(double lower, double upper) {
-        CjeChannel* channel = doc.AddColumn(10);
+        CjeChannel* channel = doc.AddColumn(CjeSOBKind::Variable);
         channel->GetScale().SetRange(CjeMinMaxReal(lower, upper));
         return channel;
     }

@@ -32,7 +32,7 @@ protected:
             WriteBytes(std::string(dir) + "/chart-window-" + name + ".png", s.Png());
     }
     CjeCaption* AddCaption(double x, double y, const char16_t* text) {
-        auto* caption = dynamic_cast<CjeCaption*>(engine().GetSys()->CreateSOB(27));
+        auto* caption = dynamic_cast<CjeCaption*>(engine().GetSys()->CreateSOB(CjeSOBKind::ChartCaption));
         caption->m_text = text;
         caption->m_option = true;
         caption->m_box = {x, y};

@@ -51,7 +51,7 @@ protected:
         // The channel kinds a new document makes (item, time), as the program registers them.
         RegisterEngineDocumentClasses();
         CjeRegisterSOBKind(
-            10, [] { return new CjeChannelVariable; }, &m_previousVariable);
+            CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &m_previousVariable);
         doc = std::make_unique<TableTestDoc>();
         EXPECT_TRUE(engine().InitNewDocument());
         SetItems(items);
@@ -65,7 +65,7 @@ protected:
         view.reset();
         main.DestroyWindow();
         doc.reset();
-        CjeRegisterSOBKind(10, m_previousVariable);
+        CjeRegisterSOBKind(CjeSOBKind::Variable, m_previousVariable);
     }
 
     // The view in the main window after the document's first update, painted, with the
@@ -94,7 +94,7 @@ protected:
         engine().GetSys()->GetItemChannel()->SetItemCount(n);
     }
     CjeChannelVariable* AddColumn(const char16_t* name, const char16_t* units) {
-        auto* c = dynamic_cast<CjeChannelVariable*>(engine().AddColumn(10));
+        auto* c = dynamic_cast<CjeChannelVariable*>(engine().AddColumn(CjeSOBKind::Variable));
         EXPECT_NE(c, nullptr);
         c->SetName(name);
         c->SetUnits(units);

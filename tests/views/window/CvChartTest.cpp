@@ -122,7 +122,7 @@ TEST_F(CvChartTest, CaptionCommandIsOnlyForTheVerticalChartOutsideLogging) {
     doc->seams.dialogs.caption = nullptr;
     auto* caption = dynamic_cast<CjeCaption*>(Cursor().caption);
     ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(caption->GetKind(), 27);
+    EXPECT_EQ(caption->GetKind(), CjeSOBKind::ChartCaption);
     EXPECT_EQ(Cursor().toolMode, kToolChartCaption);
     CjeCaptionPoint anchor, box, size;
     caption->GetPosition(anchor, box, size, nullptr, nullptr);
@@ -249,7 +249,7 @@ TEST_F(CvChartTest, PlacingACaptionIgnoresPressesCloseToTheLastPlacedPoint) {
 }
 
 TEST_F(CvChartTest, DoubleClickOnACaptionWithTheCursorHiddenOpensItsDialog) {
-    auto* caption = dynamic_cast<CjeCaption*>(engine().GetSys()->CreateSOB(27));
+    auto* caption = dynamic_cast<CjeCaption*>(engine().GetSys()->CreateSOB(CjeSOBKind::ChartCaption));
     ASSERT_NE(caption, nullptr);
     caption->m_text = u"Note";
     caption->m_box = {0.4, 0.8};
@@ -295,7 +295,7 @@ TEST_F(CvChartTest, ChannelMenuCarriesTheChartsChecksAndIgnoresTextChannels) {
     EXPECT_EQ(Params().GetChannelA(), b);
     EXPECT_TRUE(doc->popupCommands.empty());
 
-    auto* text = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(11));
+    auto* text = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(CjeSOBKind::TextChannel));
     if (text) {
         RightClick(POINT{(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2});
         view->OnCmdMsg(menu.CommandOf(text), CN_COMMAND, nullptr, nullptr);

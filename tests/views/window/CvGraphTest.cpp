@@ -66,9 +66,9 @@ TEST_F(CvGraphTest, WithRowsHiddenTheGraphDrawsExactlyTheRowsTheTableShows) {
     // The item channel keeps the rows the Table shows and hides.
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        2, [] { return new CjeChannelItem; }, &previous);
-    CjeChannel* rows = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(2));
-    CjeRegisterSOBKind(2, previous);
+        CjeSOBKind::ItemChannel, [] { return new CjeChannelItem; }, &previous);
+    CjeChannel* rows = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(CjeSOBKind::ItemChannel));
+    CjeRegisterSOBKind(CjeSOBKind::ItemChannel, previous);
     ASSERT_NE(rows, nullptr);
     ASSERT_EQ(engine().GetSys()->GetItemChannel(), rows);
     rows->SetItemCount(kItems);
@@ -322,7 +322,7 @@ TEST_F(CvGraphTest, APaletteRemapWhilePaintingSendsOneHintAndThenPaintsOnce) {
 TEST_F(CvGraphTest, BlockReadsOfARealAndTheItemChannelMatchThemItemByItem) {
     constexpr int B = CdwChannel::kBlockItems;
     CjeChannelReal real;
-    real.SetKind(6);
+    real.SetKind(CjeSOBKind::CalcChannel);
     real.Truncate(40);
     for (int i = 0; i < 40; ++i)
         real.SetValue(i, 0.5 * i);
@@ -363,7 +363,7 @@ TEST_F(CvGraphTest, BlockReadsOfARealAndTheItemChannelMatchThemItemByItem) {
 TEST_F(CvGraphTest, ARealChannelsBlockSummariesFollowItsValues) {
     constexpr int B = CdwChannel::kBlockItems;
     CjeChannelReal real;
-    real.SetKind(6);
+    real.SetKind(CjeSOBKind::CalcChannel);
     real.Truncate(5 * B + 10);
     for (int i = 0; i < 5 * B + 10; ++i)
         real.SetValue(i, std::sin(i * 0.01) * 3);

@@ -70,7 +70,7 @@ protected:
 
 TEST_F(GraphOverlayTest, ShowingAndHidingEveryFigureGivesBackEveryPixel) {
     // The caption being placed, for mode 6.
-    auto* caption = static_cast<CjeCaption*>(engine().GetSys()->CreateSOB(19));
+    auto* caption = static_cast<CjeCaption*>(engine().GetSys()->CreateSOB(CjeSOBKind::GraphCaption));
     ASSERT_NE(caption, nullptr);
     caption->m_text = u"Placed here";
     caption->m_option = true;

@@ -353,8 +353,8 @@ TEST_F(GraphToolsTest, TheRightBandOpensTheRightSlotsMenuAndATextChannelIsRefuse
     Send(WM_RBUTTONDOWN, MK_RBUTTON, POINT{(band.left + band.right) / 2, (band.top + band.bottom) / 2});
     Send(WM_RBUTTONUP, 0, POINT{(band.left + band.right) / 2, (band.top + band.bottom) / 2});
     ASSERT_EQ(menu.opened, 1);
-    auto* notes = static_cast<TestChannel*>(engine().GetSys()->CreateSOB(11));
-    auto* c = static_cast<TestChannel*>(engine().GetSys()->CreateSOB(6));
+    auto* notes = static_cast<TestChannel*>(engine().GetSys()->CreateSOB(CjeSOBKind::TextChannel));
+    auto* c = static_cast<TestChannel*>(engine().GetSys()->CreateSOB(CjeSOBKind::CalcChannel));
     // The menu was opened before these existed: open it again to list them.
     Send(WM_RBUTTONUP, 0, POINT{(band.left + band.right) / 2, (band.top + band.bottom) / 2});
     auto index = [&](CjeChannel* ch) {
@@ -381,7 +381,8 @@ TEST_F(GraphToolsTest, TheRightBandOpensTheRightSlotsMenuAndATextChannelIsRefuse
 // column: the other channel stands on the left axis, the empty column gets no axis, and the
 // times, off the axes now, draw no line that would read as a channel of another axis.
 TEST_F(GraphToolsTest, ChoosingAnXChannelPlotsTheOtherChannelAndNoEmptyColumnNorTheTimes) {
-    TestChannel* empty = Make(10, u"Data", u"", std::vector<double>(kItems, kMissingValue), 0, 100);
+    TestChannel* empty =
+        Make(CjeSOBKind::Variable, u"Data", u"", std::vector<double>(kItems, kMissingValue), 0, 100);
     time->m_colour = 0x02000000;
     Params().format = ChartFormat::TwoAxesFromZero;
     Hint({CjeHint::AxisChannelChanged});

@@ -128,7 +128,7 @@ protected:
 
     GraphViewFixture() {
         CjeRegisterSOBKind(
-            19, [] { return new CjeCaption; }, &m_previousCaption);
+            CjeSOBKind::GraphCaption, [] { return new CjeCaption; }, &m_previousCaption);
         doc = std::make_unique<GraphTestDoc>();
         engine().SetItemCount(kItems);
         std::vector<double> seconds, a, b;
@@ -137,9 +137,9 @@ protected:
             a.push_back(4.0 * i);
             b.push_back(90.0 - 3.0 * i);
         }
-        time = Make(3, u"Time", u"s", seconds, 0, 20);
-        chA = Make(6, u"A", u"V", a, 0, 100);
-        chB = Make(6, u"B", u"V", b, 0, 100);
+        time = Make(CjeSOBKind::TimeChannel, u"Time", u"s", seconds, 0, 20);
+        chA = Make(CjeSOBKind::CalcChannel, u"A", u"V", a, 0, 100);
+        chB = Make(CjeSOBKind::CalcChannel, u"B", u"V", b, 0, 100);
         chA->m_colour = 0x020000FF;
         chB->m_colour = 0x02FF0000;
         Params().x = {time, time, time};
@@ -167,10 +167,10 @@ protected:
         view.reset();
         main.DestroyWindow();
         doc.reset();
-        CjeRegisterSOBKind(19, m_previousCaption);
+        CjeRegisterSOBKind(CjeSOBKind::GraphCaption, m_previousCaption);
     }
 
-    TestChannel* Make(int kind, const char16_t* name, const char16_t* units,
+    TestChannel* Make(CjeSOBKind kind, const char16_t* name, const char16_t* units,
                       const std::vector<double>& values, double low, double high) {
         auto* c = static_cast<TestChannel*>(engine().GetSys()->CreateSOB(kind));
         c->SetName(name);

@@ -79,7 +79,7 @@ protected:
 
     CjeDoc& engine() { return doc->engine; }
     CvModelData& Data() { return static_cast<CvModelData&>(engine().GetModelData()); }
-    CvModelVOB* Box(int kind, RECT r) {
+    CvModelVOB* Box(CjeSOBKind kind, RECT r) {
         CjeSOB* object = engine().GetSys()->CreateSOB(kind);
         auto* box = object ? Data().VOBOf(object) : nullptr;
         if (box)

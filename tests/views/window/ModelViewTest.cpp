@@ -147,7 +147,7 @@ TEST_F(ModelViewTest, ZoomCommandsMoveTheCheckMarkAndClamp) {
     view->SetViewZoom(2.0);
     view->ZoomToFit();
     EXPECT_EQ(Data().GetZoom(), 2.0);
-    Box(10, RECT{1000, 600, 1100, 700});
+    Box(CjeSOBKind::Variable, RECT{1000, 600, 1100, 700});
     Command(CvModel::kZoomToFitCommand);
     EXPECT_TRUE(Data().GetZoomToFit());
     EXPECT_EQ(Update(CvModel::kZoomToFitCommand).checked, 1);
@@ -158,8 +158,8 @@ TEST_F(ModelViewTest, ZoomCommandsMoveTheCheckMarkAndClamp) {
 }
 
 TEST_F(ModelViewTest, HitBoxPrefersHandlesThenPaintThenTheNearestCentre) {
-    CvModelVOB* first = Box(14, RECT{100, 100, 200, 180});
-    CvModelVOB* second = Box(14, RECT{150, 140, 250, 220});
+    CvModelVOB* first = Box(CjeSOBKind::Constant, RECT{100, 100, 200, 180});
+    CvModelVOB* second = Box(CjeSOBKind::Constant, RECT{150, 140, 250, 220});
     ASSERT_TRUE(first && second);
     int handle = -1;
     // Both painted where they overlap: the later box, drawn on top, wins.
@@ -174,13 +174,13 @@ TEST_F(ModelViewTest, HitBoxPrefersHandlesThenPaintThenTheNearestCentre) {
 }
 
 TEST_F(ModelViewTest, DeletingSendsItsHintsAroundTheDeletion) {
-    CvModelVOB* box = Box(14, RECT{100, 100, 160, 150});
+    CvModelVOB* box = Box(CjeSOBKind::Constant, RECT{100, 100, 160, 150});
     ASSERT_TRUE(box);
     CjeSOB* constant = box->GetObject();
     for (UINT key : {UINT{VK_DELETE}, UINT{VK_BACK}}) {
         doc->hints.clear();
         if (key == VK_BACK) {
-            box = Box(14, RECT{100, 100, 160, 150});
+            box = Box(CjeSOBKind::Constant, RECT{100, 100, 160, 150});
             constant = box->GetObject();
         }
         view->SelectBox(box, false);
@@ -204,7 +204,7 @@ TEST_F(ModelViewTest, CreatingFromTheCreateBar) {
     logger->m_state = CjeLoggerState::Idle;
     EXPECT_TRUE(Update(35051).enabled);
 
-    Box(14, RECT{10, 10, 60, 50});
+    Box(CjeSOBKind::Constant, RECT{10, 10, 60, 50});
     view->SelectBox(Data().GetVOB(0), false);
     doc->hints.clear();
     pointer = POINT{-100, -100}; // outside the window: the new box stays where it was placed
@@ -212,7 +212,7 @@ TEST_F(ModelViewTest, CreatingFromTheCreateBar) {
     EXPECT_EQ(doc->Count(CjeHint::ChannelCreated), 1);
     ASSERT_EQ(Selected().size(), 1u);
     CvModelVOB* created = Selected().front();
-    EXPECT_EQ(created->GetObject()->GetKind(), 10);
+    EXPECT_EQ(created->GetObject()->GetKind(), CjeSOBKind::Variable);
     EXPECT_EQ(Tool().GetKind(), CvModelTool::kDragCreate);
     // Released over the view, the new variable stays.
     const POINT release{200, 150};
@@ -229,7 +229,7 @@ TEST_F(ModelViewTest, CreatingFromTheCreateBar) {
     Command(35052);
     ASSERT_EQ(Selected().size(), 1u);
     CjeSOB* constant = Selected().front()->GetObject();
-    EXPECT_EQ(constant->GetKind(), 14);
+    EXPECT_EQ(constant->GetKind(), CjeSOBKind::Constant);
     under = nullptr;
     Tool().OnLeftUp(view.get(), 0, POINT{250, 100});
     const auto& after = engine().GetSys()->GetAll();
@@ -251,9 +251,9 @@ TEST_F(ModelViewTest, ADraggedNewBoxStaysInTheClientArea) {
 }
 
 TEST_F(ModelViewTest, SelectToolClicksBandsAndHandles) {
-    CvModelVOB* a = Box(14, RECT{50, 50, 110, 100});
-    CvModelVOB* b = Box(14, RECT{200, 60, 260, 110});
-    CvModelVOB* c = Box(14, RECT{50, 250, 110, 300});
+    CvModelVOB* a = Box(CjeSOBKind::Constant, RECT{50, 50, 110, 100});
+    CvModelVOB* b = Box(CjeSOBKind::Constant, RECT{200, 60, 260, 110});
+    CvModelVOB* c = Box(CjeSOBKind::Constant, RECT{50, 250, 110, 300});
     ASSERT_TRUE(a && b && c);
     Click(At(80, 70));
     EXPECT_EQ(Selected(), std::vector<CvModelVOB*>{a});
@@ -279,8 +279,8 @@ TEST_F(ModelViewTest, SelectToolClicksBandsAndHandles) {
 }
 
 TEST_F(ModelViewTest, ArrowKeysOverAHandleGrowTheSelectionAndKeepThePointer) {
-    CvModelVOB* a = Box(14, RECT{50, 50, 110, 100});
-    CvModelVOB* b = Box(14, RECT{200, 60, 260, 110});
+    CvModelVOB* a = Box(CjeSOBKind::Constant, RECT{50, 50, 110, 100});
+    CvModelVOB* b = Box(CjeSOBKind::Constant, RECT{200, 60, 260, 110});
     view->SelectBox(a, false);
     view->SelectBox(b, true);
     const POINT handle = view->LogicalToDevice(a->GetHandlePoint(5));
@@ -307,8 +307,8 @@ TEST_F(ModelViewTest, ArrowKeysOverAHandleGrowTheSelectionAndKeepThePointer) {
 }
 
 TEST_F(ModelViewTest, RightClicksEditInTheSelectToolAndSetValuesInTheRunTool) {
-    CvModelVOB* variable = Box(10, RECT{50, 50, 110, 100});
-    CvModelVOB* group = Box(20, RECT{200, 50, 300, 150});
+    CvModelVOB* variable = Box(CjeSOBKind::Variable, RECT{50, 50, 110, 100});
+    CvModelVOB* group = Box(CjeSOBKind::Group, RECT{200, 50, 300, 150});
     ASSERT_TRUE(variable && group);
     std::vector<std::pair<CjeSOB*, int>> setters;
     doc->seams.dialogs.valueSetter = [&](CjeDialog&, CjeSOB* object, bool, void*, int extra, double) {
@@ -339,7 +339,7 @@ TEST_F(ModelViewTest, RightClicksEditInTheSelectToolAndSetValuesInTheRunTool) {
 }
 
 TEST_F(ModelViewTest, ABoxHandedOverAppearsAndAModelPrintsInTiles) {
-    CvModelVOB* box = Box(14, RECT{2900, 900, 3000, 1000});
+    CvModelVOB* box = Box(CjeSOBKind::Constant, RECT{2900, 900, 3000, 1000});
     ASSERT_TRUE(box);
     view->ReceiveVisual(box);
     EXPECT_GE(view->GetTotalSize().cx, 3000) << "the scroll sizes reach the new box";
@@ -363,7 +363,7 @@ TEST_F(ModelViewTest, APictureLeavesTheZoomAndFitAlone) {
     EXPECT_EQ(Data().GetZoom(), 2.0);
     EXPECT_FALSE(Data().GetZoomToFit());
 
-    Box(14, RECT{20, 20, 120, 90});
+    Box(CjeSOBKind::Constant, RECT{20, 20, 120, 90});
     HENHMETAFILE picture = view->CreatePicture();
     ASSERT_NE(picture, nullptr);
     GetEnhMetaFileHeader(picture, sizeof header, &header);
@@ -374,8 +374,8 @@ TEST_F(ModelViewTest, APictureLeavesTheZoomAndFitAlone) {
 }
 
 TEST_F(ModelViewTest, TheTooltipFollowsTheBoxUnderThePointer) {
-    CvModelVOB* variable = Box(10, RECT{50, 50, 110, 100});
-    CvModelVOB* constant = Box(14, RECT{112, 50, 170, 100});
+    CvModelVOB* variable = Box(CjeSOBKind::Variable, RECT{50, 50, 110, 100});
+    CvModelVOB* constant = Box(CjeSOBKind::Constant, RECT{112, 50, 170, 100});
     ASSERT_TRUE(variable && constant);
     auto* speed = dynamic_cast<CjeChannel*>(variable->GetObject());
     ASSERT_TRUE(speed);
@@ -415,8 +415,8 @@ TEST_F(ModelViewTest, TheTooltipFollowsTheBoxUnderThePointer) {
 TEST_F(ModelViewTest, TipsWaitTheirDelayOnTheClockAndRestartOnTheNextBox) {
     g_tipClock = 5000;
     const MillisecondClock previous = SetMillisecondClock(&TipClock);
-    CvModelVOB* variable = Box(10, RECT{50, 50, 110, 100});
-    CvModelVOB* constant = Box(14, RECT{110, 50, 170, 100});
+    CvModelVOB* variable = Box(CjeSOBKind::Variable, RECT{50, 50, 110, 100});
+    CvModelVOB* constant = Box(CjeSOBKind::Constant, RECT{110, 50, 170, 100});
     ASSERT_TRUE(variable && constant);
     CvModelTT& tip = view->Tooltip();
     // A move as the message loop hands it over: relayed to the tip first, then handled.
@@ -479,8 +479,8 @@ TEST_F(ModelViewTest, TipsWaitTheirDelayOnTheClockAndRestartOnTheNextBox) {
 }
 
 TEST_F(ModelViewTest, APreviewRedrawsOnlyTheBoxThatChanged) {
-    CvModelVOB* changed = Box(14, RECT{20, 20, 160, 90});
-    CvModelVOB* still = Box(14, RECT{240, 300, 380, 370});
+    CvModelVOB* changed = Box(CjeSOBKind::Constant, RECT{20, 20, 160, 90});
+    CvModelVOB* still = Box(CjeSOBKind::Constant, RECT{240, 300, 380, 370});
     ASSERT_TRUE(changed && still);
     view->UpdateScrollSizesForced();
 
@@ -540,9 +540,9 @@ TEST_F(ModelViewTest, APreviewRedrawsOnlyTheBoxThatChanged) {
 }
 
 TEST_F(ModelViewTest, AVariablesTipShowsItsFormulaOrItsSentenceByTheModelTextSetting) {
-    auto* variable = dynamic_cast<CjeChannelVariable*>(engine().GetSys()->CreateSOB(10));
-    auto* formula = dynamic_cast<CjeFormula*>(engine().GetSys()->CreateSOB(15));
-    auto* time = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(10));
+    auto* variable = dynamic_cast<CjeChannelVariable*>(engine().GetSys()->CreateSOB(CjeSOBKind::Variable));
+    auto* formula = dynamic_cast<CjeFormula*>(engine().GetSys()->CreateSOB(CjeSOBKind::Formula));
+    auto* time = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(CjeSOBKind::Variable));
     ASSERT_TRUE(variable && formula && time);
     time->SetName(u"Time");
     time->SetSymbol(u"t");
@@ -590,7 +590,7 @@ TEST_F(ModelViewTest, AVariablesTipShowsItsFormulaOrItsSentenceByTheModelTextSet
 }
 
 TEST_F(ModelViewTest, RulesShowAsTheRuleEditorWasLastLeft) {
-    CvModelVOB* rule = Box(23, RECT{40, 40, 260, 140});
+    CvModelVOB* rule = Box(CjeSOBKind::Rule, RECT{40, 40, 260, 140});
     ASSERT_TRUE(rule);
     int page = 0;
     doc->seams.dialogs.rule = [&](CjeRuleEditRequest& request) {

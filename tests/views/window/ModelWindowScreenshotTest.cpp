@@ -28,7 +28,7 @@ namespace {
 class ModelWindowScreenshot : public ModelViewFixture {
 protected:
     ModelWindowScreenshot() {
-        auto named = [&](int kind, RECT r, const char16_t* name, const char16_t* symbol) {
+        auto named = [&](CjeSOBKind kind, RECT r, const char16_t* name, const char16_t* symbol) {
             CvModelVOB* box = Box(kind, r);
             if (auto* channel = box ? dynamic_cast<CjeChannel*>(box->GetObject()) : nullptr) {
                 channel->SetName(name);
@@ -38,28 +38,28 @@ protected:
             }
             return box;
         };
-        named(5, RECT{20, 20, 104, 80}, u"Light", u"L");
-        variable = named(10, RECT{140, 20, 224, 80}, u"Speed", u"v");
-        named(14, RECT{260, 20, 344, 80}, u"Gravity", u"g");
-        if (CvModelVOB* caption = Box(18, RECT{380, 20, 470, 80}))
+        named(CjeSOBKind::AnalogChannel, RECT{20, 20, 104, 80}, u"Light", u"L");
+        variable = named(CjeSOBKind::Variable, RECT{140, 20, 224, 80}, u"Speed", u"v");
+        named(CjeSOBKind::Constant, RECT{260, 20, 344, 80}, u"Gravity", u"g");
+        if (CvModelVOB* caption = Box(CjeSOBKind::ModelCaption, RECT{380, 20, 470, 80}))
             dynamic_cast<CjeCaption*>(caption->GetObject())->m_text = u"A falling ball";
-        ruleBox = Box(23, RECT{20, 120, 120, 180});
-        CvModelVOB* a = named(14, RECT{160, 300, 230, 350}, u"Mass", u"m");
-        CvModelVOB* b = named(14, RECT{300, 300, 370, 350}, u"Drag", u"k");
-        open = named(20, RECT{200, 140, 320, 230}, u"Open group", nullptr);
+        ruleBox = Box(CjeSOBKind::Rule, RECT{20, 120, 120, 180});
+        CvModelVOB* a = named(CjeSOBKind::Constant, RECT{160, 300, 230, 350}, u"Mass", u"m");
+        CvModelVOB* b = named(CjeSOBKind::Constant, RECT{300, 300, 370, 350}, u"Drag", u"k");
+        open = named(CjeSOBKind::Group, RECT{200, 140, 320, 230}, u"Open group", nullptr);
         auto* group = dynamic_cast<CjeGroup*>(open->GetObject());
         group->AddMember(a->GetObject());
         group->AddMember(b->GetObject());
         group->m_open = true;
-        CvModelVOB* closed = named(20, RECT{380, 140, 470, 230}, u"Closed group", nullptr);
+        CvModelVOB* closed = named(CjeSOBKind::Group, RECT{380, 140, 470, 230}, u"Closed group", nullptr);
         dynamic_cast<CjeGroup*>(closed->GetObject())->m_open = false;
         view->UpdateScrollSizesForced();
     }
     // A variable defined by a formula, in a display form (2 sentence, 3 formula).
     CvModelVOB* Defined(RECT r, const char16_t* name, const char16_t* symbol, const char16_t* text,
                         int form) {
-        auto* v = dynamic_cast<CjeChannelVariable*>(engine().GetSys()->CreateSOB(10));
-        auto* f = dynamic_cast<CjeFormula*>(engine().GetSys()->CreateSOB(15));
+        auto* v = dynamic_cast<CjeChannelVariable*>(engine().GetSys()->CreateSOB(CjeSOBKind::Variable));
+        auto* f = dynamic_cast<CjeFormula*>(engine().GetSys()->CreateSOB(CjeSOBKind::Formula));
         if (!v || !f)
             return nullptr;
         v->SetName(name);
@@ -150,7 +150,7 @@ TEST_F(ModelWindowScreenshot, APrintedModelTakesThePagesOfItsTiling) {
     UPEX_REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
     UPEX_REQUIRE_PROGRAM(pdftotext, "pdftotext");
     // Far to the right: at zoom 2 the model needs pages across.
-    Box(14, RECT{1500, 300, 1580, 360});
+    Box(CjeSOBKind::Constant, RECT{1500, 300, 1580, 360});
     view->SetViewZoom(2.0);
     TempDir dir;
     const std::string pdf = dir.file("model.pdf");

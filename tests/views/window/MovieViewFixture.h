@@ -95,7 +95,7 @@ protected:
         Part().SetMovie(item);
 
         std::fill(std::begin(Part().m_channels), std::end(Part().m_channels), nullptr);
-        channel = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(6));
+        channel = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(CjeSOBKind::CalcChannel));
         channel->GetScale().SetRange(CjeMinMaxReal(0, 30));
         Part().m_channels[0] = channel;
 
