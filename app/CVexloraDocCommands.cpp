@@ -38,8 +38,8 @@
 
 namespace {
 
-constexpr UINT kFirstListEntry = 57000;
-constexpr UINT kLastListEntry = 57499;
+constexpr UINT kFirstListEntry = ID_LIST_ENTRY_FIRST;
+constexpr UINT kLastListEntry = ID_LIST_ENTRY_LAST;
 
 using Run = void (*)(CVexloraDoc& doc, UINT id);
 using Update = void (*)(CVexloraDoc& doc, UINT id, HubState& state);
@@ -73,7 +73,7 @@ void UpdateNotesPage(CVexloraDoc& d, UINT id, HubState& s) {
         return;
     }
     const int page = notes->m_pages.m_currentPage;
-    s.enabled = id == 35234 ? page > 0 : page < notes->m_pages.PageCount() - 1;
+    s.enabled = id == ID_NOTES_PAGE_PREV ? page > 0 : page < notes->m_pages.PageCount() - 1;
 }
 
 // --- what the rules read -------------------------------------------------------------------------
@@ -220,25 +220,25 @@ void RuleIdleAndEngine(CVexloraDoc& d, UINT id, HubState& s) {
 
 int ToolOf(UINT id) {
     switch (id) {
-    case 32854:
+    case ID_ANALYSE_READINGS:
         return kToolReadings;
-    case 32856:
+    case ID_ANALYSE_CHANGE:
         return kToolChange;
-    case 32862:
+    case ID_ANALYSE_RATE:
         return kToolRate;
-    case 32855:
+    case ID_ANALYSE_GRADIENT:
         return kToolGradient;
-    case 32863:
+    case ID_ANALYSE_AVERAGE:
         return kToolAverage;
-    case 32857:
+    case ID_ANALYSE_RATIO:
         return kToolRatio;
-    case 32858:
+    case ID_ANALYSE_AREA:
         return kToolArea;
-    case 32864:
+    case ID_ANALYSE_DIFFERENCE:
         return kToolDifference;
-    case 33507:
+    case ID_ANALYSE_STEPS:
         return kToolSteps;
-    case 32859:
+    case ID_ANALYSE_INTERVAL:
         return kToolInterval;
     default:
         return kToolOff;
@@ -269,9 +269,9 @@ void RunChannelAxis(CVexloraDoc& d, UINT id) {
     CjeGraph* graph = Graph(d);
     if (!channel || !graph)
         return;
-    if (id == 32837)
+    if (id == ID_CHANNEL_LEFT_AXIS)
         graph->SetLeftChannel(0, channel);
-    else if (id == 32838)
+    else if (id == ID_CHANNEL_RIGHT_AXIS)
         graph->SetRightChannel(0, channel);
     else
         graph->SetXChannel(0, channel);
@@ -306,7 +306,7 @@ void RunChartFlag(CVexloraDoc& d, UINT id) {
     if (!chart)
         return;
     CjeChartParam& params = chart->GetParams();
-    bool& flag = id == 33603 ? params.labels : id == 33604 ? params.scales : params.grid;
+    bool& flag = id == ID_CHART_LABELS ? params.labels : id == ID_CHART_SCALES ? params.scales : params.grid;
     flag = !flag;
     Engine(d).SetModified();
     d.UpdateAllViews(nullptr, CjeHint::ChartParameters, CjeChangedPart{chart});
@@ -315,7 +315,9 @@ void RunChartFlag(CVexloraDoc& d, UINT id) {
 void UpdateChartFlag(CVexloraDoc& d, UINT id, HubState& s) {
     if (CjeChart* chart = Chart(d)) {
         const CjeChartParam& params = chart->GetParams();
-        s.checked = id == 33603 ? params.labels : id == 33604 ? params.scales : params.grid;
+        s.checked = id == ID_CHART_LABELS   ? params.labels
+                    : id == ID_CHART_SCALES ? params.scales
+                                            : params.grid;
     }
 }
 
@@ -323,7 +325,7 @@ void RunChartOrientation(CVexloraDoc& d, UINT id) {
     CjeChart* chart = Chart(d);
     if (!chart)
         return;
-    const bool vertical = id == 33630;
+    const bool vertical = id == ID_CHART_VERTICAL;
     if (chart->GetParams().vertical == vertical)
         return;
     if (CjeCursor* cursor = Cursor(d); cursor && cursor->IsChartCaptionMode())
@@ -336,7 +338,7 @@ void RunChartOrientation(CVexloraDoc& d, UINT id) {
 
 void UpdateChartOrientation(CVexloraDoc& d, UINT id, HubState& s) {
     if (CjeChart* chart = Chart(d))
-        s.checked = chart->GetParams().vertical == (id == 33630);
+        s.checked = chart->GetParams().vertical == (id == ID_CHART_VERTICAL);
 }
 
 // The Notes window's inner width in the current layout (0 when the layout has none) and the
@@ -387,9 +389,9 @@ void RunDigitsFlag(CVexloraDoc& d, UINT id) {
     CjeDigits* digits = Digits(d);
     if (!digits)
         return;
-    if (id == 33645)
+    if (id == ID_DIGITS_NAME)
         digits->ToggleName();
-    else if (id == 33646)
+    else if (id == ID_DIGITS_UNIT)
         digits->ToggleUnit();
     else
         digits->ToggleLabel();
@@ -397,23 +399,25 @@ void RunDigitsFlag(CVexloraDoc& d, UINT id) {
 
 void UpdateDigitsFlag(CVexloraDoc& d, UINT id, HubState& s) {
     if (CjeDigits* digits = Digits(d))
-        s.checked = id == 33645 ? digits->m_showName : id == 33646 ? digits->m_showUnit : digits->m_showLabel;
+        s.checked = id == ID_DIGITS_NAME   ? digits->m_showName
+                    : id == ID_DIGITS_UNIT ? digits->m_showUnit
+                                           : digits->m_showLabel;
 }
 
 // --- the window commands --------------------------------------------------------------------------
 
 WindowKind KindOfWindowCommand(UINT id) {
     switch (id) {
-    case 32852:
-    case 33519:
+    case ID_VIEW_GRAPH:
+    case ID_VIEW_GRAPH_AGAIN:
         return WindowKind::Graph;
-    case 32853:
+    case ID_VIEW_TABLE:
         return WindowKind::Table;
-    case 32850:
+    case ID_VIEW_MODEL:
         return WindowKind::Model;
-    case 32846:
+    case ID_VIEW_CHART:
         return WindowKind::Chart;
-    case 33514:
+    case ID_VIEW_NOTES:
         return WindowKind::Notes;
     default:
         return WindowKind::None;
@@ -428,9 +432,9 @@ void RunWindowCommand(CVexloraDoc& d, UINT id) {
 
 void UpdateMode(CVexloraDoc& d, UINT id, HubState& s) {
     s.enabled = IsIdle(d);
-    const CjeDocMode wanted = id == 32828   ? CjeDocMode::Sensing
-                              : id == 32829 ? CjeDocMode::Timing
-                                            : CjeDocMode::Modelling;
+    const CjeDocMode wanted = id == ID_MODE_SENSING  ? CjeDocMode::Sensing
+                              : id == ID_MODE_TIMING ? CjeDocMode::Timing
+                                                     : CjeDocMode::Modelling;
     s.checked = Mode(d) == wanted;
 }
 
@@ -476,7 +480,8 @@ void UpdateRemote(CVexloraDoc& d, UINT, HubState& s) {
 void UpdateLoggingFlag(CVexloraDoc& d, UINT id, HubState& s) {
     CjeDoc& e = Engine(d);
     s.enabled = e.CanToggleLoggingFlags();
-    s.checked = Mode(d) == CjeDocMode::Sensing && (id == 32834 ? e.m_pauseLogging : e.m_hideLogging);
+    s.checked =
+        Mode(d) == CjeDocMode::Sensing && (id == ID_PAUSE_LOGGING ? e.m_pauseLogging : e.m_hideLogging);
 }
 
 void UpdateOverlay(CVexloraDoc& d, UINT, HubState& s) {
@@ -488,9 +493,9 @@ void UpdateSensingSetup(CVexloraDoc& d, UINT id, HubState& s) {
     s.enabled = IdleNotReplaying(d) && Mode(d) == CjeDocMode::Sensing;
     CjeSenser* senser = Senser(d);
     if (senser && Mode(d) == CjeDocMode::Sensing) {
-        if (id == 32821)
+        if (id == ID_START_CONDITION)
             s.checked = senser->m_start.m_block.enabled != 0;
-        else if (id == 32822)
+        else if (id == ID_CONTROL_SWITCH)
             s.checked = senser->m_control.IsEnabled();
     }
 }
@@ -499,7 +504,7 @@ void RunSensingSetup(CVexloraDoc& d, UINT id) {
     CjeSenser* senser = Senser(d);
     if (!senser)
         return;
-    if (id == 32821)
+    if (id == ID_START_CONDITION)
         senser->EditStartCondition();
     else
         senser->EditControl();
@@ -510,10 +515,10 @@ void RunTimerSetup(CVexloraDoc& d, UINT id) {
     if (!timer)
         return;
     switch (id) {
-    case 32810:
+    case ID_TIMING_UNITS:
         timer->EditUnits();
         break;
-    case 32811:
+    case ID_TIMING_PARAMETERS:
         timer->EditParameters();
         break;
     default:
@@ -523,17 +528,17 @@ void RunTimerSetup(CVexloraDoc& d, UINT id) {
 
 int TimerQuantityOf(UINT id) {
     switch (id) {
-    case 32865:
+    case ID_TIMING_MEASURE_TIME:
         return 0;
-    case 32866:
+    case ID_TIMING_MEASURE_SPEED:
         return 1;
-    case 32812:
+    case ID_TIMING_MEASURE_VELOCITY:
         return 2;
-    case 32813:
+    case ID_TIMING_MEASURE_ACCELERATION:
         return 3;
-    case 32815:
+    case ID_TIMING_MEASURE_KINETIC_ENERGY:
         return 4;
-    case 32814:
+    case ID_TIMING_MEASURE_MOMENTUM:
         return 5;
     default:
         return -1;
@@ -542,15 +547,15 @@ int TimerQuantityOf(UINT id) {
 
 int TimerSetupOf(UINT id) {
     switch (id) {
-    case 32867:
+    case ID_TIMING_GATES_A:
         return 0;
-    case 32868:
+    case ID_TIMING_GATES_A_TO_B:
         return 1;
-    case 32816:
+    case ID_TIMING_GATES_A_THEN_B:
         return 2;
-    case 32817:
+    case ID_TIMING_GATES_A_OR_B:
         return 3;
-    case 32819:
+    case ID_TIMING_GATES_SEQUENCE:
         return 4;
     default:
         return -1;
@@ -646,17 +651,17 @@ void RunScopePrint(CVexloraDoc& d, UINT) {
 
 WindowKind KindOfPictureCommand(UINT id) {
     switch (id) {
-    case 33584:
-    case 33589:
+    case ID_COPY_PICTURE_GRAPH:
+    case ID_SAVE_PICTURE_GRAPH:
         return WindowKind::Graph;
-    case 33585:
-    case 33590:
+    case ID_COPY_PICTURE_TABLE:
+    case ID_SAVE_PICTURE_TABLE:
         return WindowKind::Table;
-    case 33586:
-    case 33591:
+    case ID_COPY_PICTURE_MODEL:
+    case ID_SAVE_PICTURE_MODEL:
         return WindowKind::Model;
-    case 33587:
-    case 33592:
+    case ID_COPY_PICTURE_CHART:
+    case ID_SAVE_PICTURE_CHART:
         return WindowKind::Chart;
     default:
         return WindowKind::Scope;
@@ -716,18 +721,18 @@ void RunDrawEntry(CVexloraDoc& d, UINT id) {
         cursor->Clear();
         return;
     }
-    d.RunDrawMenuEntry(static_cast<int>(id - 34000));
+    d.RunDrawMenuEntry(static_cast<int>(id - ID_DRAW_ENTRY_FIRST));
 }
 
 // --- the table of commands -------------------------------------------------------------------------
 
 const HubCommand kHub[] = {
     // analysis tools and cursor
-    {32854, 32854, RunTool, UpdateTool},
-    {32855, 32859, RunTool, UpdateTool},
-    {32862, 32864, RunTool, UpdateTool},
-    {33507, 33507, RunTool, UpdateTool},
-    {32860, 32860,
+    {ID_ANALYSE_READINGS, ID_ANALYSE_READINGS, RunTool, UpdateTool},
+    {ID_ANALYSE_GRADIENT, ID_ANALYSE_INTERVAL, RunTool, UpdateTool},
+    {ID_ANALYSE_RATE, ID_ANALYSE_DIFFERENCE, RunTool, UpdateTool},
+    {ID_ANALYSE_STEPS, ID_ANALYSE_STEPS, RunTool, UpdateTool},
+    {ID_ANALYSE_LOCK, ID_ANALYSE_LOCK,
      [](CVexloraDoc& d, UINT) {
          if (CjeCursor* cursor = Cursor(d))
              cursor->ToggleLock();
@@ -737,211 +742,214 @@ const HubCommand kHub[] = {
          const CjeCursor* cursor = Cursor(d);
          s.checked = cursor && cursor->lock;
      }},
-    {32861, 32861,
+    {ID_ANALYSE_SETTINGS, ID_ANALYSE_SETTINGS,
      [](CVexloraDoc& d, UINT) {
          if (CjeCursor* cursor = Cursor(d))
              cursor->RunAnalysisSettings();
      },
      RuleIdle},
-    {33501, 33501, ForwardToEngine,
+    {ID_ANALYSE_ZOOM, ID_ANALYSE_ZOOM, ForwardToEngine,
      [](CVexloraDoc& d, UINT, HubState& s) {
          s.enabled = IsIdle(d);
          const CjeGraph* graph = Graph(d);
          s.checked = graph && graph->GetParams().zoomView;
      }},
-    {33508, 33508, ForwardToEngine,
+    {ID_ANALYSE_ZONE, ID_ANALYSE_ZONE, ForwardToEngine,
      [](CVexloraDoc& d, UINT, HubState& s) {
          s.enabled = IsIdle(d);
          const CjeSys* sys = Engine(d).GetSys();
          s.checked = sys && sys->m_zoneActive;
      }},
-    {32777, 32777,
+    {IDC_PANEL_HIDE_CURSOR, IDC_PANEL_HIDE_CURSOR,
      [](CVexloraDoc& d, UINT) {
          if (CjeCursor* cursor = Cursor(d))
              cursor->Clear();
      }},
-    {32801, 32801,
+    {IDC_PANEL_SHOW_CURSOR, IDC_PANEL_SHOW_CURSOR,
      [](CVexloraDoc& d, UINT) {
          if (CjeCursor* cursor = Cursor(d))
              cursor->SetReadingsMode(-1);
      }},
-    {32839, 32839, RunCursorLock, RuleIdle},
-    {33593, 33596, ForwardToEngine},
-    {32776, 32776, ForwardToEngine},
-    {32778, 32778, ForwardToEngine},
-    {33625, 33626, ForwardToEngine},
-    {35212, 35213, ForwardToEngine, RuleEngine},
-    {35164, 35164, ForwardToEngine, RuleEngine},
-    {35310, 35310, [](CVexloraDoc& d, UINT) { d.CyclePanes(); }},
+    {ID_CHANNEL_CURSOR_LOCK, ID_CHANNEL_CURSOR_LOCK, RunCursorLock, RuleIdle},
+    {ID_CURSOR_KEY_LEFT, ID_CURSOR_KEY_RIGHT_LARGE, ForwardToEngine},
+    {IDS_PANEL_NUDGE_LEFT, IDS_PANEL_NUDGE_LEFT, ForwardToEngine},
+    {IDS_PANEL_NUDGE_RIGHT, IDS_PANEL_NUDGE_RIGHT, ForwardToEngine},
+    {ID_CURSOR_NUDGE_RIGHT, ID_CURSOR_NUDGE_LEFT, ForwardToEngine},
+    {ID_CURSOR_STEP_BACK, ID_CURSOR_STEP_FORWARD, ForwardToEngine, RuleEngine},
+    {ID_PROGRESS_THUMB, ID_PROGRESS_THUMB, ForwardToEngine, RuleEngine},
+    {ID_GRAPH_CYCLE_PANES, ID_GRAPH_CYCLE_PANES, [](CVexloraDoc& d, UINT) { d.CyclePanes(); }},
     // control panel
     // The nudge buttons send their cursor steps themselves, at the press and while held
-    // (32776 and 32778 above); their own clicks do nothing more. Without a handler of their
-    // own the bar's update would grey them, and a greyed button takes no press at all.
+    // (IDS_PANEL_NUDGE_LEFT and IDS_PANEL_NUDGE_RIGHT above); their own clicks do nothing
+    // more. Without a handler of their own the bar's update would grey them, and a greyed
+    // button takes no press at all.
     {IDC_PANEL_NUDGE_LEFT, IDC_PANEL_NUDGE_RIGHT, [](CVexloraDoc&, UINT) {}},
-    {32779, 32786,
+    {IDC_PANEL_ROW0_BUTTON, IDC_PANEL_ROW7_BUTTON,
      [](CVexloraDoc& d, UINT id) {
          if (CjePanel* panel = Panel(d))
-             panel->OnSlotCommand(static_cast<int>(id - 32779));
+             panel->OnSlotCommand(static_cast<int>(id - IDC_PANEL_ROW0_BUTTON));
      }},
-    {32787, 32794,
+    {IDC_PANEL_ROW7_VALUE, IDC_PANEL_ROW0_VALUE,
      [](CVexloraDoc& d, UINT id) {
          // MON0 is the last number and MON7 the first; MON1 to MON6 run upwards between them.
-         const int slot = id == 32794 ? 0 : id == 32787 ? 7 : static_cast<int>(id - 32787);
+         const int slot = id == IDC_PANEL_ROW0_VALUE   ? 0
+                          : id == IDC_PANEL_ROW7_VALUE ? 7
+                                                       : static_cast<int>(id - IDC_PANEL_ROW7_VALUE);
          if (CjePanel* panel = Panel(d))
              panel->OnSlotButton(slot);
      }},
-    {32795, 32795,
+    {IDC_PANEL_ANALYSIS_HEAD, IDC_PANEL_ANALYSIS_HEAD,
      [](CVexloraDoc& d, UINT) {
          if (CjePanel* panel = Panel(d))
              panel->ShowCursorReadings();
      }},
-    {32797, 32797,
+    {IDC_PANEL_Y_HEAD, IDC_PANEL_Y_HEAD,
      [](CVexloraDoc& d, UINT) {
          if (CjePanel* panel = Panel(d))
              panel->CursorReadingIndices();
      }},
-    {32798, 32798,
+    {IDC_PANEL_Y_TAIL, IDC_PANEL_Y_TAIL,
      [](CVexloraDoc& d, UINT) {
          if (CjePanel* panel = Panel(d))
              panel->OnYReadingButton();
      }},
-    {32799, 32799,
+    {IDC_PANEL_X_HEAD, IDC_PANEL_X_HEAD,
      [](CVexloraDoc& d, UINT) {
          if (CjePanel* panel = Panel(d))
              panel->ToggleCursorFlag();
      }},
-    {32800, 32800,
+    {IDC_PANEL_X_TAIL, IDC_PANEL_X_TAIL,
      [](CVexloraDoc& d, UINT) {
          if (CjePanel* panel = Panel(d))
              panel->OnMonitorButton();
      }},
     // channel menu
-    {32836, 32836, RunChannelEdit, RuleIdle},
-    {32837, 32838, RunChannelAxis, RuleIdle},
-    {33622, 33622, RunChannelAxis},
-    {33623, 33623, ForwardToEngine},
-    {35406, 35407, ForwardToEngine, RuleIdle},
-    {35405, 35405, RunChannelDelete, UpdateChannelDelete},
+    {ID_CHANNEL_EDIT, ID_CHANNEL_EDIT, RunChannelEdit, RuleIdle},
+    {ID_CHANNEL_LEFT_AXIS, ID_CHANNEL_RIGHT_AXIS, RunChannelAxis, RuleIdle},
+    {ID_CHANNEL_X_AXIS, ID_CHANNEL_X_AXIS, RunChannelAxis},
+    {ID_CHANNEL_AUTO_SCALE, ID_CHANNEL_AUTO_SCALE, ForwardToEngine},
+    {ID_CHANNEL_AUTO_SCALE_FROM_ZERO, ID_CHANNEL_FULL_SCALE, ForwardToEngine, RuleIdle},
+    {ID_CHANNEL_DELETE, ID_CHANNEL_DELETE, RunChannelDelete, UpdateChannelDelete},
     // graph display
-    {33502, 33502,
+    {IDS_AXES_CHANGE_PROMPT, IDS_AXES_CHANGE_PROMPT,
      [](CVexloraDoc& d, UINT) {
          if (CjeGraph* graph = Graph(d))
              graph->RunSettings();
      },
      RuleIdle},
-    {33627, 33627,
+    {IDS_AXES_SENSING_PROMPT, IDS_AXES_SENSING_PROMPT,
      [](CVexloraDoc& d, UINT) {
          if (CjeGraph* graph = Graph(d))
              graph->RunSettings();
      },
      RuleIdle},
-    {35257, 35257,
+    {ID_GRAPH_HIDE_RIGHT_AXIS, ID_GRAPH_HIDE_RIGHT_AXIS,
      [](CVexloraDoc& d, UINT) {
          if (CjeGraph* graph = Graph(d))
              graph->HideRightAxis();
      }},
-    {33503, 33503, ForwardToEngine},
-    {33561, 33561, ForwardToEngine},
-    {33505, 33506, ForwardToEngine},
-    {33541, 33541, ForwardToEngine},
-    {33504, 33504, ForwardToEngine, RuleAlways},
-    {33534, 33539, ForwardToEngine, RuleIdle},
+    {ID_POINTS_LINE, ID_POINTS_LINE, ForwardToEngine},
+    {ID_POINT_SIZE, ID_POINT_SIZE, ForwardToEngine},
+    {ID_GRAPH_JOIN, ID_GRAPH_BEST_LINE, ForwardToEngine},
+    {ID_ZOOM_VIEW, ID_ZOOM_VIEW, ForwardToEngine},
+    {ID_AUTO_ZOOM_VIEW, ID_AUTO_ZOOM_VIEW, ForwardToEngine, RuleAlways},
+    {ID_TIME_UNIT_MICROSECONDS, ID_TIME_UNIT_DAYS, ForwardToEngine, RuleIdle},
     // chart display
-    {33602, 33604, RunChartFlag, UpdateChartFlag},
-    {33629, 33630, RunChartOrientation, UpdateChartOrientation},
-    {33520, 33520, RunChartCommand},
+    {ID_CHART_GRID, ID_CHART_SCALES, RunChartFlag, UpdateChartFlag},
+    {ID_CHART_HORIZONTAL, ID_CHART_VERTICAL, RunChartOrientation, UpdateChartOrientation},
+    {ID_CHART_FROM_TABLE, ID_CHART_FROM_TABLE, RunChartCommand},
     // digits and model display
-    {33645, 33647, RunDigitsFlag, UpdateDigitsFlag},
-    {33628, 33628,
+    {ID_DIGITS_NAME, ID_DIGITS_LABEL, RunDigitsFlag, UpdateDigitsFlag},
+    {ID_DIGITS_ALL, ID_DIGITS_ALL,
      [](CVexloraDoc& d, UINT) {
          if (CjeDigits* digits = Digits(d))
              digits->SetChannel(nullptr);
      }},
-    {35005, 35005,
+    {ID_MODEL_ZOOM_TO_FIT, ID_MODEL_ZOOM_TO_FIT,
      [](CVexloraDoc& d, UINT) {
          Engine(d).GetModelData().ToggleZoomToFit();
          d.UpdateAllViews(nullptr, CjeHint::ModelData2, nullptr);
      }},
-    {35131, 35131, ForwardToEngine},
+    {ID_MODEL_VALUES_OR_LABELS, ID_MODEL_VALUES_OR_LABELS, ForwardToEngine},
     // table and data
-    {33517, 33517, ForwardToEngine},
-    {33518, 33518, ForwardToEngine, RuleIdle},
-    {35229, 35230, ForwardToEngine},
-    {33516, 33516, ForwardToEngine},
-    {33521, 33522, ForwardToEngine},
-    {33569, 33572, ForwardToEngine},
-    {33575, 33575, ForwardToEngine, UpdateDeleteSelection},
-    {33568, 33568, ForwardToEngine, UpdateDeleteLast},
-    {35309, 35309, ForwardToEngine, UpdateDeleteLast},
-    {32841, 32841, ForwardToEngine, RuleIdle},
-    {33624, 33624, ForwardToEngine, UpdateDeleteCalculated},
-    {35259, 35259, ForwardToEngine, RuleIdleAndEngine},
-    {32840, 32840,
+    {ID_TABLE_NEW_ROW, ID_TABLE_NEW_ROW, ForwardToEngine},
+    {ID_TABLE_NEW_COLUMN, ID_TABLE_NEW_COLUMN, ForwardToEngine, RuleIdle},
+    {ID_TABLE_ADD_TEXT_COLUMN, ID_TABLE_ADD_DATA_COLUMN, ForwardToEngine},
+    {ID_TABLE_COMPACT, ID_TABLE_COMPACT, ForwardToEngine},
+    {ID_TABLE_SORT, ID_TABLE_SEARCH, ForwardToEngine},
+    {ID_TABLE_SHOW_ALL, ID_TABLE_CLEAR_SELECTION, ForwardToEngine},
+    {ID_DELETE_SELECTION, ID_DELETE_SELECTION, ForwardToEngine, UpdateDeleteSelection},
+    {ID_DELETE_LAST_ITEM, ID_DELETE_LAST_ITEM, ForwardToEngine, UpdateDeleteLast},
+    {ID_TABLE_DELETE_LAST_ITEM, ID_TABLE_DELETE_LAST_ITEM, ForwardToEngine, UpdateDeleteLast},
+    {ID_DELETE_ALL_DATA, ID_DELETE_ALL_DATA, ForwardToEngine, RuleIdle},
+    {ID_DELETE_CALCULATED_DATA, ID_DELETE_CALCULATED_DATA, ForwardToEngine, UpdateDeleteCalculated},
+    {ID_DUPLICATE_DATA, ID_DUPLICATE_DATA, ForwardToEngine, RuleIdleAndEngine},
+    {ID_EDIT_CHANNELS, ID_EDIT_CHANNELS,
      [](CVexloraDoc& d, UINT) {
          if (CjeSys* sys = Engine(d).GetSys())
              sys->EditChannels();
      },
      RuleIdle},
-    {33542, 33542,
+    {ID_EDIT_CONSTANTS, ID_EDIT_CONSTANTS,
      [](CVexloraDoc& d, UINT) {
          if (CjeSys* sys = Engine(d).GetSys())
              sys->EditConstants();
      },
      RuleIdle},
-    {33605, 33605, ForwardToEngine, RuleIdle},
-    {35311, 35311, ForwardToEngine, UpdateAdjustTimeOrigin},
-    {33581, 33581, ForwardToEngine, RuleIdleAndEngine},
-    {33599, 33599, ForwardToEngine, RuleIdleAndEngine},
+    {ID_EDIT_OPTIONS, ID_EDIT_OPTIONS, ForwardToEngine, RuleIdle},
+    {ID_ADJUST_TIME_ORIGIN, ID_ADJUST_TIME_ORIGIN, ForwardToEngine, UpdateAdjustTimeOrigin},
+    {ID_TRIAL_FIT, ID_TRIAL_FIT, ForwardToEngine, RuleIdleAndEngine},
+    {ID_SMOOTH, ID_SMOOTH, ForwardToEngine, RuleIdleAndEngine},
     // model objects and formulae
-    {33562, 33564, ForwardToEngine, RuleIdle},
-    {35003, 35004, ForwardToEngine, RuleIdle},
-    {33607, 33607, ForwardToEngine, UpdateUseTime},
-    {33543, 33543, ForwardToEngine, RuleIdle},
-    {33612, 33612, ForwardToEngine, RuleIdle},
-    {33632, 33632, ForwardToEngine, UpdateDraw},
-    {33634, 33634, ForwardToEngine, UpdateDraw},
-    {34000, 34999, RunDrawEntry},
-    {57000, 57499, [](CVexloraDoc& d, UINT id) { d.RunPopupEntry(id); }},
+    {ID_MODEL_NEW_VARIABLE, ID_MODEL_NEW_CONSTANT, ForwardToEngine, RuleIdle},
+    {ID_MODEL_NEW_OBJECT, ID_MODEL_NEW_RULE, ForwardToEngine, RuleIdle},
+    {ID_MODEL_NEW_TIME_VARIABLE, ID_MODEL_NEW_TIME_VARIABLE, ForwardToEngine, UpdateUseTime},
+    {ID_FORMULA_EDIT, ID_FORMULA_EDIT, ForwardToEngine, RuleIdle},
+    {ID_FORMULA_NEW, ID_FORMULA_NEW, ForwardToEngine, RuleIdle},
+    {ID_DRAW_VARIABLE, ID_DRAW_VARIABLE, ForwardToEngine, UpdateDraw},
+    {ID_DRAW_NEW, ID_DRAW_NEW, ForwardToEngine, UpdateDraw},
+    {ID_DRAW_ENTRY_FIRST, ID_DRAW_ENTRY_LAST, RunDrawEntry},
+    {ID_LIST_ENTRY_FIRST, ID_LIST_ENTRY_LAST, [](CVexloraDoc& d, UINT id) { d.RunPopupEntry(id); }},
     // application, help and view
-    {33665, 33665, [](CVexloraDoc&, UINT) { PostToMain(33649); }},
-    {33669, 33669, [](CVexloraDoc&, UINT) { PostToMain(33670); }},
+    {IDC_PANEL_WELCOME, IDC_PANEL_WELCOME, [](CVexloraDoc&, UINT) { PostToMain(ID_WELCOME); }},
+    {IDC_PANEL_QUICK_HELP, IDC_PANEL_QUICK_HELP, [](CVexloraDoc&, UINT) { PostToMain(ID_QUICK_HELP); }},
     // Space: while a snapshot run (or a single timing run) is on, the key stores the next
     // reading as the store button does; the loggers take no other key.
-    {33565, 33565,
+    {ID_STORE_KEY, ID_STORE_KEY,
      [](CVexloraDoc& d, UINT) {
          if (IsRunningStep(d))
              Engine(d).Step();
      },
      [](CVexloraDoc& d, UINT, HubState& s) { s.enabled = IsRunningStep(d); }},
-    {35234, 35235, RunNotesPage, UpdateNotesPage},
-    {33666, 33666, [](CVexloraDoc& d, UINT) { d.EditThumbnail(); }, RuleAlways},
+    {ID_NOTES_PAGE_PREV, ID_NOTES_PAGE_NEXT, RunNotesPage, UpdateNotesPage},
+    {ID_FILE_THUMBNAIL, ID_FILE_THUMBNAIL, [](CVexloraDoc& d, UINT) { d.EditThumbnail(); }, RuleAlways},
     // windows
-    {32852, 32852, RunWindowCommand, RuleAlways},
-    {32853, 32853, RunWindowCommand, RuleAlways},
-    {32846, 32846, RunWindowCommand, RuleAlways},
-    {32850, 32850, RunWindowCommand, RuleAlways},
-    {33514, 33514, RunWindowCommand, RuleAlways},
-    {33519, 33519, RunWindowCommand},
+    {ID_VIEW_GRAPH, ID_VIEW_GRAPH, RunWindowCommand, RuleAlways},
+    {ID_VIEW_TABLE, ID_VIEW_TABLE, RunWindowCommand, RuleAlways},
+    {ID_VIEW_CHART, ID_VIEW_CHART, RunWindowCommand, RuleAlways},
+    {ID_VIEW_MODEL, ID_VIEW_MODEL, RunWindowCommand, RuleAlways},
+    {ID_VIEW_NOTES, ID_VIEW_NOTES, RunWindowCommand, RuleAlways},
+    {ID_VIEW_GRAPH_AGAIN, ID_VIEW_GRAPH_AGAIN, RunWindowCommand},
     // logging
-    {32828, 32831, ForwardToEngine, UpdateMode},
-    {32771, 32771, ForwardToEngine, UpdateStart},
-    {32824, 32824, ForwardToEngine, UpdateStart},
-    {32772, 32772, ForwardToEngine, UpdateStop},
-    {32825, 32825, ForwardToEngine, UpdateStop},
-    {32805, 32806, ForwardToEngine, UpdateStep},
-    {32832, 32832, ForwardToEngine, UpdateStep},
-    {32818, 32818, ForwardToEngine, UpdateTest},
-    {32826, 32826, ForwardToEngine, UpdateTest},
-    {32807, 32808, ForwardToEngine},
-    {32833, 32833, RunDownload, UpdateDownload},
-    {33621, 33621, RunRemote, UpdateRemote},
-    {32803, 32804, [](CVexloraDoc&, UINT) {}},
-    {32834, 32835, ForwardToEngine, UpdateLoggingFlag},
-    {33600, 33600, ForwardToEngine, UpdateOverlay},
-    {32823, 32823, ForwardToEngine, UpdateSensingIdle},
-    {32821, 32822, RunSensingSetup, UpdateSensingSetup},
-    {32810, 32811, RunTimerSetup, UpdateTimerSetup},
-    {32812, 32817,
+    {ID_MODE_SENSING, ID_MODE_MANUAL, ForwardToEngine, UpdateMode},
+    {IDC_PANEL_START, IDC_PANEL_START, ForwardToEngine, UpdateStart},
+    {ID_LOG_START, ID_LOG_START, ForwardToEngine, UpdateStart},
+    {IDC_PANEL_STOP, IDC_PANEL_STOP, ForwardToEngine, UpdateStop},
+    {ID_LOG_STOP, ID_LOG_STOP, ForwardToEngine, UpdateStop},
+    {IDC_PANEL_STORE, IDC_PANEL_READY, ForwardToEngine, UpdateStep},
+    {ID_LOG_SNAPSHOT, ID_LOG_SNAPSHOT, ForwardToEngine, UpdateStep},
+    {IDC_PANEL_TEST, IDC_PANEL_TEST, ForwardToEngine, UpdateTest},
+    {IDS_PANEL_TEST_SENSORS, IDS_PANEL_TEST_SENSORS, ForwardToEngine, UpdateTest},
+    {IDC_PANEL_PAUSE, IDC_PANEL_MOVE, ForwardToEngine},
+    {ID_DOWNLOAD, ID_DOWNLOAD, RunDownload, UpdateDownload},
+    {ID_REMOTE_LOGGING, ID_REMOTE_LOGGING, RunRemote, UpdateRemote},
+    {IDC_PANEL_HIDE, IDC_PANEL_SHOW, [](CVexloraDoc&, UINT) {}},
+    {ID_PAUSE_LOGGING, ID_HIDE_LOGGING, ForwardToEngine, UpdateLoggingFlag},
+    {ID_OVERLAY, ID_OVERLAY, ForwardToEngine, UpdateOverlay},
+    {ID_TIMESPAN, ID_TIMESPAN, ForwardToEngine, UpdateSensingIdle},
+    {ID_START_CONDITION, ID_CONTROL_SWITCH, RunSensingSetup, UpdateSensingSetup},
+    {ID_TIMING_UNITS, ID_TIMING_PARAMETERS, RunTimerSetup, UpdateTimerSetup},
+    {ID_TIMING_MEASURE_VELOCITY, ID_TIMING_GATES_A_OR_B,
      [](CVexloraDoc& d, UINT id) {
          if (TimerQuantityOf(id) >= 0)
              RunTimerQuantity(d, id);
@@ -949,37 +957,45 @@ const HubCommand kHub[] = {
              RunTimerGates(d, id);
      },
      UpdateTimerSetup},
-    {32819, 32819, RunTimerGates, UpdateTimerSetup},
-    {32865, 32866, RunTimerQuantity, UpdateTimerSetup},
-    {32867, 32868, RunTimerGates, UpdateTimerSetup},
+    {ID_TIMING_GATES_SEQUENCE, ID_TIMING_GATES_SEQUENCE, RunTimerGates, UpdateTimerSetup},
+    {ID_TIMING_MEASURE_TIME, ID_TIMING_MEASURE_SPEED, RunTimerQuantity, UpdateTimerSetup},
+    {ID_TIMING_GATES_A, ID_TIMING_GATES_A_TO_B, RunTimerGates, UpdateTimerSetup},
     // scope
-    {35312, 35312, [](CVexloraDoc& d, UINT) { d.CollectScope(); }, UpdateScope},
-    {35313, 35313, RunSpace, UpdateAboveStopped},
-    {35321, 35321, RunGenerator, UpdateGenerator},
-    {35392, 35392, RunScopePrint, UpdateScopeReady},
-    {35396, 35396, RunScopePrint, UpdateScopeReady},
-    {35393, 35393, [](CVexloraDoc& d, UINT) { d.CopyPictureOfKind(WindowKind::Scope); }, UpdateScopeReady},
-    {35397, 35397, [](CVexloraDoc& d, UINT) { d.CopyPictureOfKind(WindowKind::Scope); }, UpdateScopeReady},
-    {35401, 35401, [](CVexloraDoc& d, UINT) { d.SavePictureOfKind(WindowKind::Scope); }, UpdateScopeReady},
-    {35399, 35399, [](CVexloraDoc& d, UINT) { d.CopySpectrumData(); }, UpdateSpectrum},
-    {35394, 35394, [](CVexloraDoc& d, UINT) { d.SaveSpectrumData(); }, UpdateSpectrum},
-    {35400, 35400, [](CVexloraDoc& d, UINT) { d.SaveSpectrumData(); }, UpdateSpectrum},
-    {35402, 35402,
+    {ID_SCOPE, ID_SCOPE, [](CVexloraDoc& d, UINT) { d.CollectScope(); }, UpdateScope},
+    {ID_SCOPE_SPACE, ID_SCOPE_SPACE, RunSpace, UpdateAboveStopped},
+    {ID_WAVE_GENERATOR, ID_WAVE_GENERATOR, RunGenerator, UpdateGenerator},
+    {ID_SCOPE_PRINT_KEY, ID_SCOPE_PRINT_KEY, RunScopePrint, UpdateScopeReady},
+    {ID_SCOPE_PRINT, ID_SCOPE_PRINT, RunScopePrint, UpdateScopeReady},
+    {ID_SCOPE_COPY_PICTURE_KEY, ID_SCOPE_COPY_PICTURE_KEY,
+     [](CVexloraDoc& d, UINT) { d.CopyPictureOfKind(WindowKind::Scope); }, UpdateScopeReady},
+    {ID_SCOPE_COPY_PICTURE, ID_SCOPE_COPY_PICTURE,
+     [](CVexloraDoc& d, UINT) { d.CopyPictureOfKind(WindowKind::Scope); }, UpdateScopeReady},
+    {ID_SCOPE_SAVE_PICTURE, ID_SCOPE_SAVE_PICTURE,
+     [](CVexloraDoc& d, UINT) { d.SavePictureOfKind(WindowKind::Scope); }, UpdateScopeReady},
+    {ID_SCOPE_COPY_SPECTRUM, ID_SCOPE_COPY_SPECTRUM, [](CVexloraDoc& d, UINT) { d.CopySpectrumData(); },
+     UpdateSpectrum},
+    {ID_SCOPE_SAVE_SPECTRUM_KEY, ID_SCOPE_SAVE_SPECTRUM_KEY,
+     [](CVexloraDoc& d, UINT) { d.SaveSpectrumData(); }, UpdateSpectrum},
+    {ID_SCOPE_SAVE_SPECTRUM, ID_SCOPE_SAVE_SPECTRUM, [](CVexloraDoc& d, UINT) { d.SaveSpectrumData(); },
+     UpdateSpectrum},
+    {ID_SCOPE_SAVE_WAVE, ID_SCOPE_SAVE_WAVE,
      [](CVexloraDoc& d, UINT) {
          if (CjeScope* scope = Scope(d))
              scope->SaveWaveSound();
      },
      UpdateWaveSound},
-    {35403, 35403, [](CVexloraDoc& d, UINT) { d.ApplyScopeSetInput(); }},
+    {ID_SCOPE_SET_INPUT, ID_SCOPE_SET_INPUT, [](CVexloraDoc& d, UINT) { d.ApplyScopeSetInput(); }},
     // copy, pictures, print and merge
-    {33583, 33583, [](CVexloraDoc& d, UINT) { d.CopyDataToClipboard(); }, UpdateCopyData},
-    {33584, 33587, [](CVexloraDoc& d, UINT id) { d.CopyPictureOfKind(KindOfPictureCommand(id)); },
-     UpdatePicture},
-    {33589, 33592, [](CVexloraDoc& d, UINT id) { d.SavePictureOfKind(KindOfPictureCommand(id)); },
-     UpdatePicture},
-    {57607, 57607, [](CVexloraDoc& d, UINT) { d.OnPrint(false); }, UpdatePrint},
-    {57609, 57609, [](CVexloraDoc& d, UINT) { d.OnPrint(true); }, UpdatePrint},
-    {32848, 32848, [](CVexloraDoc& d, UINT) { d.OnMerge(); }, RuleIdle},
+    {ID_EDIT_COPY_DATA, ID_EDIT_COPY_DATA, [](CVexloraDoc& d, UINT) { d.CopyDataToClipboard(); },
+     UpdateCopyData},
+    {ID_COPY_PICTURE_GRAPH, ID_COPY_PICTURE_CHART,
+     [](CVexloraDoc& d, UINT id) { d.CopyPictureOfKind(KindOfPictureCommand(id)); }, UpdatePicture},
+    {ID_SAVE_PICTURE_GRAPH, ID_SAVE_PICTURE_CHART,
+     [](CVexloraDoc& d, UINT id) { d.SavePictureOfKind(KindOfPictureCommand(id)); }, UpdatePicture},
+    {ID_FILE_PRINT, ID_FILE_PRINT, [](CVexloraDoc& d, UINT) { d.OnPrint(false); }, UpdatePrint},
+    {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW, [](CVexloraDoc& d, UINT) { d.OnPrint(true); },
+     UpdatePrint},
+    {ID_FILE_MERGE, ID_FILE_MERGE, [](CVexloraDoc& d, UINT) { d.OnMerge(); }, RuleIdle},
 };
 
 const HubCommand* FindHubCommand(UINT id) {
@@ -1115,7 +1131,7 @@ void CVexloraDoc::CollectScope() {
 void CVexloraDoc::PostScopeSetInput(int slot, int value) {
     m_scopeInputSlot = slot;
     m_scopeInputValue = value;
-    PostToMain(35403);
+    PostToMain(ID_SCOPE_SET_INPUT);
 }
 
 void CVexloraDoc::ApplyScopeSetInput() {

@@ -22,12 +22,43 @@
 namespace {
 
 // The pages the chain shows; every other id has none.
-constexpr UINT kPages[] = {33649, 33650, 33654, 33657, 33658, 33659, 33662, 35322};
+constexpr UINT kPages[] = {
+    ID_WELCOME,         IDC_WELCOME_COLLECTING, IDC_WELCOME_LOGGING,   IDC_WELCOME_SNAPSHOT,
+    IDC_WELCOME_TIMING, IDC_WELCOME_DOWNLOAD,   IDC_WELCOME_MODELLING, IDC_WELCOME_SCOPE};
 
 // The commands the chain carries out itself; any other id goes to the main window.
-constexpr UINT kCommands[] = {33649, 33650, 33651, 33652, 33653, 33654, 33656, 33657, 33658, 33659, 33660,
-                              33661, 33662, 33663, 1457,  1458,  35221, 35222, 35223, 35224, 35225, 35226,
-                              35227, 35228, 35314, 35322, 35323, 35324, 35325, 35327, 35328, 33670};
+constexpr UINT kCommands[] = {ID_WELCOME,
+                              IDC_WELCOME_COLLECTING,
+                              IDC_WELCOME_SETUPS,
+                              IDC_WELCOME_LOOKING,
+                              IDC_WELCOME_SENSORS,
+                              IDC_WELCOME_LOGGING,
+                              IDC_WELCOME_VIRTUAL,
+                              IDC_WELCOME_SNAPSHOT,
+                              IDC_WELCOME_TIMING,
+                              IDC_WELCOME_DOWNLOAD,
+                              IDC_WELCOME_MANUAL,
+                              IDC_WELCOME_DEMOS,
+                              IDC_WELCOME_MODELLING,
+                              IDC_WELCOME_MOVIE_SENSORS,
+                              IDC_WELCOME_MOVIE,
+                              IDC_WELCOME_INTERFACE,
+                              IDC_WELCOME_TIMESPAN,
+                              IDC_WELCOME_SNAPSHOT_READY,
+                              IDC_WELCOME_DOWNLOAD_READY,
+                              IDC_WELCOME_TIMING_READY,
+                              IDC_WELCOME_MOVIE_DATA,
+                              IDC_WELCOME_MOVIE_SENSORS_GO,
+                              IDC_WELCOME_MOVIE_DATA_GO,
+                              IDC_WELCOME_MANUAL_GO,
+                              ID_VIRTUAL_LOGGING,
+                              IDC_WELCOME_SCOPE,
+                              IDC_WELCOME_SCOPE_READY,
+                              IDC_WELCOME_RUN_MODEL,
+                              IDC_WELCOME_RUN_DEMO,
+                              IDC_WELCOME_BUILD_DEMO,
+                              IDC_WELCOME_BUILD_MODEL,
+                              ID_QUICK_HELP};
 
 constexpr UINT kClose = 2;
 
@@ -55,13 +86,13 @@ private:
 CVexloraWizard::CVexloraWizard(CVexloraApp& app) : m_app(app) {}
 
 void AddWizardCommands(CCommandMap& map) {
-    map.OnRangeEx(1457, 1458, &CVexloraApp::OnWizardCommand);
-    map.OnRangeEx(33649, 33663, &CVexloraApp::OnWizardCommand);
-    map.OnRangeEx(33670, 33670, &CVexloraApp::OnWizardCommand);
-    map.OnRangeEx(35221, 35228, &CVexloraApp::OnWizardCommand);
-    map.OnRangeEx(35314, 35314, &CVexloraApp::OnWizardCommand);
-    map.OnRangeEx(35322, 35328, &CVexloraApp::OnWizardCommand);
-    for (UINT id : {35314u, 33649u, 33656u})
+    map.OnRangeEx(IDC_WELCOME_MOVIE, IDC_WELCOME_INTERFACE, &CVexloraApp::OnWizardCommand);
+    map.OnRangeEx(ID_WELCOME, IDC_WELCOME_MOVIE_SENSORS, &CVexloraApp::OnWizardCommand);
+    map.OnRangeEx(ID_QUICK_HELP, ID_QUICK_HELP, &CVexloraApp::OnWizardCommand);
+    map.OnRangeEx(IDC_WELCOME_TIMESPAN, IDC_WELCOME_MANUAL_GO, &CVexloraApp::OnWizardCommand);
+    map.OnRangeEx(ID_VIRTUAL_LOGGING, ID_VIRTUAL_LOGGING, &CVexloraApp::OnWizardCommand);
+    map.OnRangeEx(IDC_WELCOME_SCOPE, IDC_WELCOME_BUILD_MODEL, &CVexloraApp::OnWizardCommand);
+    for (UINT id : {ID_VIRTUAL_LOGGING, ID_WELCOME, IDC_WELCOME_VIRTUAL})
         map.OnUpdate(id, &CVexloraApp::OnUpdateWhenIdle);
 }
 
@@ -185,39 +216,39 @@ UINT CVexloraWizard::Demonstrations() {
     std::u16string category;
     bool listed = true;
     switch (WizardPage) {
-    case 1457:
+    case IDC_WELCOME_MOVIE:
         category = u"M";
         break;
-    case 33649:
+    case ID_WELCOME:
         break;
-    case 33650:
+    case IDC_WELCOME_COLLECTING:
         category = u"C";
         break;
-    case 33662:
+    case IDC_WELCOME_MODELLING:
         category = u"S";
         break;
-    case 33654:
+    case IDC_WELCOME_LOGGING:
         key = u"CSensors";
         break;
-    case 33657:
+    case IDC_WELCOME_SNAPSHOT:
         key = u"CSnapshot";
         break;
-    case 33658:
+    case IDC_WELCOME_TIMING:
         key = u"CTiming";
         break;
-    case 33659:
+    case IDC_WELCOME_DOWNLOAD:
         key = u"CDownload";
         break;
-    case 33660:
+    case IDC_WELCOME_MANUAL:
         key = u"CManual";
         break;
-    case 33663:
+    case IDC_WELCOME_MOVIE_SENSORS:
         key = u"MSensors";
         break;
-    case 35225:
+    case IDC_WELCOME_MOVIE_DATA:
         key = u"MData";
         break;
-    case 35322:
+    case IDC_WELCOME_SCOPE:
         key = u"CScope";
         break;
     default:
@@ -244,49 +275,49 @@ UINT CVexloraWizard::Dispatch(UINT id) {
     CVexloraDoc* doc = GetCurrentDocument();
     switch (id) {
     case kClose:
-    case 35228:
-    case 35328:
+    case IDC_WELCOME_MANUAL_GO:
+    case IDC_WELCOME_BUILD_MODEL:
         return 0;
-    case 33649:
+    case ID_WELCOME:
         WizardMadeDocument = false;
-        return Step(33649);
-    case 33650:
-    case 1457:
-    case 35225:
+        return Step(ID_WELCOME);
+    case IDC_WELCOME_COLLECTING:
+    case IDC_WELCOME_MOVIE:
+    case IDC_WELCOME_MOVIE_DATA:
         return Step(id);
-    case 33651:
+    case IDC_WELCOME_SETUPS:
         return Chooser(IDS_CHOOSER_FOLDER_SETUP, IDS_CHOOSER_PROMPT_SETUP) ? 0 : Step(WizardPage);
-    case 33652:
+    case IDC_WELCOME_LOOKING:
         return Chooser(IDS_CHOOSER_FOLDER_DATA, IDS_CHOOSER_PROMPT_DATA_LOCAL) ? 0 : Step(WizardPage);
-    case 35324:
+    case IDC_WELCOME_RUN_MODEL:
         return Chooser(IDS_CHOOSER_FOLDER_MODELS, IDS_CHOOSER_PROMPT_MODELS) ? 0 : Step(WizardPage);
-    case 33653:
+    case IDC_WELCOME_SENSORS:
         RaiseDepth();
         if (CurrentDocumentIsFree() && m_app.m_interface)
-            m_app.m_interface->m_face.ChangeInputSensor(0, WizardPage == 35322 ? 1 : 0);
+            m_app.m_interface->m_face.ChangeInputSensor(0, WizardPage == IDC_WELCOME_SCOPE ? 1 : 0);
         ResetDocumentAfterWizard(nullptr);
         LowerDepth();
         return Step(WizardPage);
-    case 1458:
+    case IDC_WELCOME_INTERFACE:
         RaiseDepth();
         if (m_app.m_interface)
             m_app.m_interface->m_face.ChooseAndConnect();
         ResetDocumentAfterWizard(nullptr);
         LowerDepth();
         return Step(WizardPage);
-    case 33654:
-    case 33657:
-    case 33659:
-    case 33663:
-    case 35322:
+    case IDC_WELCOME_LOGGING:
+    case IDC_WELCOME_SNAPSHOT:
+    case IDC_WELCOME_DOWNLOAD:
+    case IDC_WELCOME_MOVIE_SENSORS:
+    case IDC_WELCOME_SCOPE:
         return NewDocumentInMode(0) ? Step(id) : Step(WizardPage);
-    case 33658:
+    case IDC_WELCOME_TIMING:
         return NewDocumentInMode(1) ? Step(id) : Step(WizardPage);
-    case 33660:
-    case 33662:
+    case IDC_WELCOME_MANUAL:
+    case IDC_WELCOME_MODELLING:
         return NewDocumentInMode(2) ? Step(id) : Step(WizardPage);
-    case 33656:
-    case 35314: {
+    case IDC_WELCOME_VIRTUAL:
+    case ID_VIRTUAL_LOGGING: {
         const bool opened = Chooser(IDS_CHOOSER_FOLDER_DATA, IDS_CHOOSER_PROMPT_VIRTUAL) != 0;
         CVexloraDoc* current = GetCurrentDocument();
         if (opened && current) {
@@ -294,17 +325,17 @@ UINT CVexloraWizard::Dispatch(UINT id) {
                 logger->StartReplay();
             return 0;
         }
-        return id == 35314 ? 0 : Step(WizardPage);
+        return id == ID_VIRTUAL_LOGGING ? 0 : Step(WizardPage);
     }
-    case 33661:
+    case IDC_WELCOME_DEMOS:
         return Demonstrations();
-    case 35325:
+    case IDC_WELCOME_RUN_DEMO:
         LaunchDemo(u"SRun");
         return Step(WizardPage);
-    case 35327:
+    case IDC_WELCOME_BUILD_DEMO:
         LaunchDemo(u"SBuild");
         return Step(WizardPage);
-    case 35221:
+    case IDC_WELCOME_TIMESPAN:
         if (doc) {
             RaiseDepth();
             doc->GetEngineDoc().EditTimespan(0);
@@ -312,39 +343,39 @@ UINT CVexloraWizard::Dispatch(UINT id) {
             ResetDocumentAfterWizard(doc);
         }
         return Step(WizardPage);
-    case 35222:
+    case IDC_WELCOME_SNAPSHOT_READY:
         if (!doc)
             return Step(WizardPage);
         doc->GetEngineDoc().Step();
         return 0;
-    case 35223:
+    case IDC_WELCOME_DOWNLOAD_READY:
         if (!doc)
             return Step(WizardPage);
         RaiseDepth();
-        doc->OnHubCommand(32833);
+        doc->OnHubCommand(ID_DOWNLOAD);
         LowerDepth();
         return 0;
-    case 35224: {
+    case IDC_WELCOME_TIMING_READY: {
         auto* timer = doc ? dynamic_cast<CjeTimer*>(&doc->GetEngineDoc().GetTimer()) : nullptr;
         return timer && timer->ApplyParameters() ? 0 : Step(WizardPage);
     }
-    case 35226:
+    case IDC_WELCOME_MOVIE_SENSORS_GO:
         if (!doc)
             return Step(WizardPage);
         doc->OpenModelWindow();
         return 0;
-    case 35227:
+    case IDC_WELCOME_MOVIE_DATA_GO:
         if (Chooser(IDS_CHOOSER_FOLDER_MOVIES, IDS_CHOOSER_PROMPT_MOVIES) && GetCurrentDocument()) {
             GetCurrentDocument()->OpenModelWindow();
             return 0;
         }
         return Step(WizardPage);
-    case 35323:
+    case IDC_WELCOME_SCOPE_READY:
         if (!doc)
             return Step(WizardPage);
         doc->CollectScope();
         return 0;
-    case 33670:
+    case ID_QUICK_HELP:
         OpenHelpPage(HelpPage::Quick);
         return 0;
     default:

@@ -887,6 +887,67 @@
 #define ID_WELCOME 33649
 #define ID_QUICK_HELP 33670
 #define ID_ONLINE_SUPPORT 33609
+// The channel menu of an axis, a column or a key entry.
+#define ID_CHANNEL_EDIT 32836
+#define ID_CHANNEL_LEFT_AXIS 32837
+#define ID_CHANNEL_RIGHT_AXIS 32838
+#define ID_CHANNEL_CURSOR_LOCK 32839
+#define ID_CHANNEL_X_AXIS 33622
+#define ID_CHANNEL_AUTO_SCALE 33623
+#define ID_CHANNEL_DELETE 35405
+#define ID_CHANNEL_AUTO_SCALE_FROM_ZERO 35406
+#define ID_CHANNEL_FULL_SCALE 35407
+#define ID_GRAPH_HIDE_RIGHT_AXIS 35257
+// The Graph window command's second number: it runs what ID_VIEW_GRAPH runs.
+#define ID_VIEW_GRAPH_AGAIN 33519
+// The time unit pickers, microseconds to days in order.
+#define ID_TIME_UNIT_MICROSECONDS 33534
+#define ID_TIME_UNIT_MILLISECONDS 33535
+#define ID_TIME_UNIT_SECONDS 33536
+#define ID_TIME_UNIT_MINUTES 33537
+#define ID_TIME_UNIT_HOURS 33538
+#define ID_TIME_UNIT_DAYS 33539
+// The second command of the points-and-line button: point size and line thickness.
+#define ID_POINT_SIZE 33561
+// The Space key: the next store of a snapshot run.
+#define ID_STORE_KEY 33565
+// The cursor keys of the Graph window (the plain forms).
+#define ID_CURSOR_KEY_LEFT 33593
+#define ID_CURSOR_KEY_LEFT_LARGE 33594
+#define ID_CURSOR_KEY_RIGHT 33595
+#define ID_CURSOR_KEY_RIGHT_LARGE 33596
+// The cursor keys of the Table and Chart windows, large when Ctrl is held.
+#define ID_CURSOR_NUDGE_RIGHT 33625
+#define ID_CURSOR_NUDGE_LEFT 33626
+// The Chart's axis menu.
+#define ID_CHART_GRID 33602
+#define ID_CHART_LABELS 33603
+#define ID_CHART_SCALES 33604
+#define ID_CHART_HORIZONTAL 33629
+#define ID_CHART_VERTICAL 33630
+// The Digits bar's menu.
+#define ID_DIGITS_ALL 33628
+#define ID_DIGITS_NAME 33645
+#define ID_DIGITS_UNIT 33646
+#define ID_DIGITS_LABEL 33647
+// The Scope window: its keys (Space, Ctrl+P, Ctrl+C, Ctrl+S), its menu and its bar's input.
+#define ID_SCOPE_SPACE 35313
+#define ID_SCOPE_PRINT_KEY 35392
+#define ID_SCOPE_COPY_PICTURE_KEY 35393
+#define ID_SCOPE_SAVE_SPECTRUM_KEY 35394
+#define ID_SCOPE_PRINT 35396
+#define ID_SCOPE_COPY_PICTURE 35397
+#define ID_SCOPE_COPY_SPECTRUM 35399
+#define ID_SCOPE_SAVE_SPECTRUM 35400
+#define ID_SCOPE_SAVE_PICTURE 35401
+#define ID_SCOPE_SAVE_WAVE 35402
+#define ID_SCOPE_SET_INPUT 35403
+// The Draw menu's entries, numbered from the first in menu order.
+#define ID_DRAW_ENTRY_FIRST 34000
+#define ID_DRAW_ENTRY_LAST 34999
+// Entries of the list menus (channels, formulae), numbered from the first in list order.
+#define ID_LIST_ENTRY_FIRST 57000
+#define ID_LIST_ENTRY_LAST 57499
 // The welcome wizard: demonstrations and the virtual-logging chooser
 #define IDS_CHOOSER_PROMPT_VIRTUAL 6582
 #define IDS_DEMOS_FOLDER 6583
@@ -1558,6 +1619,17 @@
 #define IDC_WELCOME_GATES 35232
 #define IDC_WELCOME_READY 35218
 #define IDC_WELCOME_BACK 35216
+// Welcome activities without a page of their own, and each page's Ready button.
+#define IDC_WELCOME_MANUAL 33660
+#define IDC_WELCOME_MOVIE_SENSORS 33663
+#define IDC_WELCOME_MOVIE_DATA 35225
+#define IDC_WELCOME_MOVIE_SENSORS_GO 35226
+#define IDC_WELCOME_MOVIE_DATA_GO 35227
+#define IDC_WELCOME_MANUAL_GO 35228
+#define IDC_WELCOME_SNAPSHOT_READY 35222
+#define IDC_WELCOME_DOWNLOAD_READY 35223
+#define IDC_WELCOME_TIMING_READY 35224
+#define IDC_WELCOME_SCOPE_READY 35323
 #define IDC_WELCOME_TITLE 35219
 #define IDC_WELCOME_HEADER 1491
 #define IDC_WELCOME_COLLECTING_HEADER 1492

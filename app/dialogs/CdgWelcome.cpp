@@ -12,7 +12,7 @@
 namespace {
 
 constexpr unsigned kWelcomeClose = 2;
-constexpr unsigned kWelcomeBackResult = 35216;
+constexpr unsigned kWelcomeBackResult = IDC_WELCOME_BACK;
 constexpr UINT_PTR kWelcomeTimerId = 1;
 constexpr COLORREF kPictureMask = RGB(224, 224, 224);
 constexpr COLORREF kIconMask = RGB(236, 233, 216);
@@ -61,7 +61,7 @@ const std::vector<PageInfo>& WelcomePages() {
     // The demonstration button of the one-activity pages shows the icon of demonstrations.
     const Activity demo{IDC_WELCOME_DEMOS, -1, kCollectingIcons, 6};
     static const std::vector<PageInfo> pages = {
-        {33649,
+        {ID_WELCOME,
          IDD_WELCOME,
          0,
          0,
@@ -79,10 +79,10 @@ const std::vector<PageInfo>& WelcomePages() {
          -1,
          IDC_WELCOME_HEADER,
          IDB_WELCOME_HEADER},
-        {33650,
+        {IDC_WELCOME_COLLECTING,
          IDD_WELCOME_COLLECTING,
          0,
-         33649,
+         ID_WELCOME,
          0,
          true,
          true,
@@ -99,15 +99,17 @@ const std::vector<PageInfo>& WelcomePages() {
          -1,
          IDC_WELCOME_COLLECTING_HEADER,
          IDB_WELCOME_COLLECTING_HEADER},
-        {33654, IDD_WELCOME_LOGGING, 3, 33650, 35218, true, true, true, true, false, {demo}, 0, 0, 0},
-        {33657, IDD_WELCOME_SNAPSHOT, 6, 33650, 35222, true, true, true, false, false, {demo}, 2, 0, 0},
-        {33659, IDD_WELCOME_DOWNLOAD, 0, 33650, 35223, true, false, false, false, false, {demo}, 4, 0, 0},
-        {33658, IDD_WELCOME_TIMING, 8, 33650, 35224, true, false, false, false, true, {demo}, 3, 0, 0},
-        {35322, IDD_WELCOME_SCOPE, 9, 33650, 35323, true, true, true, false, false, {demo}, 7, 0, 0},
-        {33662,
+        // clang-format off
+        {IDC_WELCOME_LOGGING, IDD_WELCOME_LOGGING, 3, IDC_WELCOME_COLLECTING, IDC_WELCOME_READY, true, true, true, true, false, {demo}, 0, 0, 0},
+        {IDC_WELCOME_SNAPSHOT, IDD_WELCOME_SNAPSHOT, 6, IDC_WELCOME_COLLECTING, IDC_WELCOME_SNAPSHOT_READY, true, true, true, false, false, {demo}, 2, 0, 0},
+        {IDC_WELCOME_DOWNLOAD, IDD_WELCOME_DOWNLOAD, 0, IDC_WELCOME_COLLECTING, IDC_WELCOME_DOWNLOAD_READY, true, false, false, false, false, {demo}, 4, 0, 0},
+        {IDC_WELCOME_TIMING, IDD_WELCOME_TIMING, 8, IDC_WELCOME_COLLECTING, IDC_WELCOME_TIMING_READY, true, false, false, false, true, {demo}, 3, 0, 0},
+        {IDC_WELCOME_SCOPE, IDD_WELCOME_SCOPE, 9, IDC_WELCOME_COLLECTING, IDC_WELCOME_SCOPE_READY, true, true, true, false, false, {demo}, 7, 0, 0},
+        // clang-format on
+        {IDC_WELCOME_MODELLING,
          IDD_WELCOME_MODEL,
          -1,
-         33649,
+         ID_WELCOME,
          0,
          false,
          false,
@@ -252,21 +254,21 @@ CdgWelcomePage::~CdgWelcomePage() {
 
 std::unique_ptr<CdgWelcomePage> CdgWelcomePage::Make(unsigned page, const WelcomePageRequest& request) {
     switch (page) {
-    case 33649:
+    case ID_WELCOME:
         return std::make_unique<CdgWelcome>(request);
-    case 33650:
+    case IDC_WELCOME_COLLECTING:
         return std::make_unique<CdgWCollecting>(request);
-    case 33654:
+    case IDC_WELCOME_LOGGING:
         return std::make_unique<CdgWCSensors>(request);
-    case 33657:
+    case IDC_WELCOME_SNAPSHOT:
         return std::make_unique<CdgWCSnapshot>(request);
-    case 33659:
+    case IDC_WELCOME_DOWNLOAD:
         return std::make_unique<CdgWCDownload>(request);
-    case 33658:
+    case IDC_WELCOME_TIMING:
         return std::make_unique<CdgWCTiming>(request);
-    case 35322:
+    case IDC_WELCOME_SCOPE:
         return std::make_unique<CdgWCScope>(request);
-    case 33662:
+    case IDC_WELCOME_MODELLING:
         return std::make_unique<CdgWCModel>(request);
     default:
         return nullptr;
@@ -365,7 +367,7 @@ BOOL CdgWelcomePage::OnInitDialog() {
         m_identifying = true;
         SetTimer(kWelcomeTimerId, TickPeriod(kind));
     }
-    if (m_page == 33649 && m_request.pendingLink && *m_request.pendingLink) {
+    if (m_page == ID_WELCOME && m_request.pendingLink && *m_request.pendingLink) {
         *m_request.pendingLink = false;
         if (m_request.launchLink)
             m_request.launchLink();

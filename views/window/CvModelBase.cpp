@@ -9,6 +9,7 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "platform/windows/CCmdUI.h"
+#include "resources/resource.h"
 #include "views/model/CvModelData.h"
 #include "views/window/CvDocSite.h"
 #include "views/window/CvModelShared.h"
@@ -25,10 +26,10 @@ CRuntimeClass* CvModelBase::RuntimeClass() {
 const CCommandMap& CvModelBase::ClassCommandMap() {
     static const CCommandMap map = [] {
         CCommandMap m(&CScrollView::ClassCommandMap());
-        m.OnRange(35051, 35055, &CvModelBase::OnCreateCommand);
-        m.OnRange(35261, 35261, &CvModelBase::OnCreateCommand);
-        m.OnUpdateRange(35051, 35055, &CvModelBase::OnUpdateCreate);
-        m.OnUpdateRange(35261, 35261, &CvModelBase::OnUpdateCreate);
+        m.OnRange(ID_MODEL_DRAG_VARIABLE, ID_MODEL_DRAG_RULE, &CvModelBase::OnCreateCommand);
+        m.OnRange(ID_MODEL_DRAG_FORMULA, ID_MODEL_DRAG_FORMULA, &CvModelBase::OnCreateCommand);
+        m.OnUpdateRange(ID_MODEL_DRAG_VARIABLE, ID_MODEL_DRAG_RULE, &CvModelBase::OnUpdateCreate);
+        m.OnUpdateRange(ID_MODEL_DRAG_FORMULA, ID_MODEL_DRAG_FORMULA, &CvModelBase::OnUpdateCreate);
         return m;
     }();
     return map;
@@ -159,22 +160,22 @@ void CvModelBase::EndLineBatch() {
 void CvModelBase::OnCreateCommand(UINT id) {
     CjeSOBKind kind = CjeSOBKind::None;
     switch (id) {
-    case 35051:
+    case ID_MODEL_DRAG_VARIABLE:
         kind = CjeSOBKind::Variable;
         break;
-    case 35052:
+    case ID_MODEL_DRAG_CONSTANT:
         kind = CjeSOBKind::Constant;
         break;
-    case 35053:
+    case ID_MODEL_DRAG_TIME_VARIABLE:
         kind = CjeSOBKind::TimeChannel;
         break;
-    case 35054:
+    case ID_MODEL_DRAG_OBJECT:
         kind = CjeSOBKind::Group;
         break;
-    case 35055:
+    case ID_MODEL_DRAG_RULE:
         kind = CjeSOBKind::Rule;
         break;
-    case 35261:
+    case ID_MODEL_DRAG_FORMULA:
         kind = CjeSOBKind::Formula;
         break;
     default:
