@@ -392,7 +392,7 @@ void CVexloraApp::OnFileNew() {
         main->OpenDocumentFile(nullptr, TRUE);
 }
 
-bool CVexloraApp::SwitchMode(int mode) {
+bool CVexloraApp::SwitchMode(CjeDocMode mode) {
     if (!CloseAllDocuments(false))
         return false;
     DocServices().SetDocumentMode(mode);
@@ -401,19 +401,19 @@ bool CVexloraApp::SwitchMode(int mode) {
 }
 
 void CVexloraApp::OnModeSensing() {
-    SwitchMode(0);
+    SwitchMode(CjeDocMode::Sensing);
 }
 
 void CVexloraApp::OnModeTiming() {
-    SwitchMode(1);
+    SwitchMode(CjeDocMode::Timing);
 }
 
 void CVexloraApp::OnModeModelling() {
-    SwitchMode(2);
+    SwitchMode(CjeDocMode::Modelling);
 }
 
 void CVexloraApp::ModeManual() {
-    SwitchMode(2);
+    SwitchMode(CjeDocMode::Modelling);
 }
 
 void CVexloraApp::OnUpdateWhenIdle(CCmdUI* pCmdUI) {
@@ -422,8 +422,10 @@ void CVexloraApp::OnUpdateWhenIdle(CCmdUI* pCmdUI) {
 
 void CVexloraApp::OnUpdateModeCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(!AnyLoggerBusy());
-    const int mode = DocServices().DocumentMode();
-    const int shown = pCmdUI->m_nID == ID_MODE_SENSING ? 0 : pCmdUI->m_nID == ID_MODE_TIMING ? 1 : 2;
+    const CjeDocMode mode = DocServices().DocumentMode();
+    const CjeDocMode shown = pCmdUI->m_nID == ID_MODE_SENSING  ? CjeDocMode::Sensing
+                             : pCmdUI->m_nID == ID_MODE_TIMING ? CjeDocMode::Timing
+                                                               : CjeDocMode::Modelling;
     pCmdUI->SetCheck(mode == shown ? 1 : 0);
 }
 

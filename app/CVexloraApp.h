@@ -289,7 +289,7 @@ private:
     // A link the welcome page opens once when it shows.
     bool m_pendingLink = false;
     std::unique_ptr<CVexloraTimerHost> m_timerHost;
-    bool SwitchMode(int mode);
+    bool SwitchMode(CjeDocMode mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;
 

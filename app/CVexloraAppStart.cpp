@@ -466,9 +466,8 @@ void CVexloraApp::RemoveSetupDialogs() {
 void CVexloraApp::WriteStartupProfile() {
     if (!m_engineGlobal.m_started)
         return;
-    CjeProfileAuto& startup = m_engineGlobal.GetProfile()->m_auto;
-    startup.m_documentMode = DocServices().DocumentMode();
-    startup.Save();
+    // The document mode is in it already: the services write each mode taken into the profile.
+    m_engineGlobal.GetProfile()->m_auto.Save();
 }
 
 namespace {

@@ -28,14 +28,20 @@ int CVexloraDocServices::LabelStyle() {
     return CjeGlobal::UserLabelStyle();
 }
 
-int CVexloraDocServices::DocumentMode() {
+// The profile keeps the mode as its number: this is where the number becomes a mode and back.
+CjeDocMode CVexloraDocServices::DocumentMode() {
     CjeProfile* profile = Profile();
-    return profile ? static_cast<int>(profile->m_auto.m_documentMode) : m_documentMode;
+    if (!profile)
+        return m_documentMode;
+    // A remembered number that names no mode starts a modelling document.
+    CjeDocMode mode = CjeDocMode::Modelling;
+    DocModeFromNumber(profile->m_auto.m_documentMode, mode);
+    return mode;
 }
 
-void CVexloraDocServices::SetDocumentMode(int mode) {
+void CVexloraDocServices::SetDocumentMode(CjeDocMode mode) {
     if (CjeProfile* profile = Profile())
-        profile->m_auto.m_documentMode = mode;
+        profile->m_auto.m_documentMode = DocModeNumber(mode);
     else
         m_documentMode = mode;
 }

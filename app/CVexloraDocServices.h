@@ -14,8 +14,8 @@ public:
 
     const CjeDocPartCreators& PartCreators() override { return m_parts; }
     int LabelStyle() override;
-    int DocumentMode() override;
-    void SetDocumentMode(int mode) override;
+    CjeDocMode DocumentMode() override;
+    void SetDocumentMode(CjeDocMode mode) override;
     int DefaultNoLimit() override;
     bool FindInput(int index, CjeInputInfo& info) override;
     bool TimespanList(CjdTimespanList& list) override;
@@ -41,6 +41,6 @@ private:
     CjeDocPartCreators m_parts;
     // The profile's default and the program's start value stand in while there are no
     // engine globals or no application object.
-    int m_documentMode = kDefaultDocumentMode;
+    CjeDocMode m_documentMode = kDefaultDocumentMode;
     std::int32_t m_replayDuration = 5000;
 };

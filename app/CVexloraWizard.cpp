@@ -157,7 +157,7 @@ UINT CVexloraWizard::Chooser(UINT folderText, UINT promptText) {
     return m_app.BrowseFiles(false, 5, folder.c_str(), prompt.c_str()) ? 1 : 0;
 }
 
-CVexloraDoc* CVexloraWizard::NewDocumentInMode(int mode) {
+CVexloraDoc* CVexloraWizard::NewDocumentInMode(CjeDocMode mode) {
     auto* plate = dynamic_cast<CMultiDocTemplate*>(m_app.GetMainTemplate());
     const UINT untitled = plate ? plate->m_nUntitledCount : 0;
     ResetDocumentAfterWizard(nullptr);
@@ -310,12 +310,12 @@ UINT CVexloraWizard::Dispatch(UINT id) {
     case IDC_WELCOME_DOWNLOAD:
     case IDC_WELCOME_MOVIE_SENSORS:
     case IDC_WELCOME_SCOPE:
-        return NewDocumentInMode(0) ? Step(id) : Step(WizardPage);
+        return NewDocumentInMode(CjeDocMode::Sensing) ? Step(id) : Step(WizardPage);
     case IDC_WELCOME_TIMING:
-        return NewDocumentInMode(1) ? Step(id) : Step(WizardPage);
+        return NewDocumentInMode(CjeDocMode::Timing) ? Step(id) : Step(WizardPage);
     case IDC_WELCOME_MANUAL:
     case IDC_WELCOME_MODELLING:
-        return NewDocumentInMode(2) ? Step(id) : Step(WizardPage);
+        return NewDocumentInMode(CjeDocMode::Modelling) ? Step(id) : Step(WizardPage);
     case IDC_WELCOME_VIRTUAL:
     case ID_VIRTUAL_LOGGING: {
         const bool opened = Chooser(IDS_CHOOSER_FOLDER_DATA, IDS_CHOOSER_PROMPT_VIRTUAL) != 0;

@@ -29,7 +29,7 @@ public:
     // Shows the page of the id (when it has one) and answers the command its button stored.
     UINT Step(UINT page);
 
-    CVexloraDoc* NewDocumentInMode(int mode);
+    CVexloraDoc* NewDocumentInMode(CjeDocMode mode);
     void ResetDocumentAfterWizard(CVexloraDoc* doc);
     // The demonstration of the key opened with the desktop; a failure is said.
     void LaunchDemo(const std::u16string& key);

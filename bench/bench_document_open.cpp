@@ -138,7 +138,7 @@ const fs::path& DocumentFile(Recording kind) {
 // opened beside the Graph (drawn against time, or the item number), saved as the program
 // saves it, and closed.
 bool WriteDocument(BenchApp& app, const fs::path& path, Recording kind, bool againstTime) {
-    app.DocServices().SetDocumentMode(0);
+    app.DocServices().SetDocumentMode(CjeDocMode::Sensing);
     app.OnFileNew();
     CVexloraDoc* doc = GetCurrentDocument();
     if (!doc)

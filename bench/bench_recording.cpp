@@ -306,7 +306,7 @@ Tenths RecordOnce(Source source, int items, int blockItems) {
     DocDouble seams{ProgramParts()};
     seams.services.loggerHost = &host;
     seams.services.face = &face;
-    seams.services.documentMode = 0;
+    seams.services.documentMode = CjeDocMode::Sensing;
     seams.dialogs.dataLoss = &ContinueDialog;
     auto doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
     if (!doc->InitNewDocument())

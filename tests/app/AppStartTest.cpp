@@ -288,7 +288,7 @@ TEST_F(AppStart, AFreshProfileConnectsTheExampleInterfaceAndShowsTheChooserOnIts
 
 TEST_F(AppStart, ExitWritesTheProfileAndTearsDownInOrder) {
     ASSERT_TRUE(Start());
-    app.DocServices().SetDocumentMode(1);
+    app.DocServices().SetDocumentMode(CjeDocMode::Timing);
     app.GetMainFrame()->DestroyWindow();
     AfxPumpWaitingMessages();
     Finish();

@@ -118,7 +118,7 @@ TEST_F(BarLayout, SavingWritesTheDockStateBothSizesAndFourPlacementsInOrder) {
 }
 
 TEST_F(BarLayout, ADocumentReopensWithItsBarsWhereTheyWereSaved) {
-    app.DocServices().SetDocumentMode(0);
+    app.DocServices().SetDocumentMode(CjeDocMode::Sensing);
     app.OnFileNew();
     ASSERT_NE(GetCurrentDocument(), nullptr);
 

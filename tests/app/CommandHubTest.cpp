@@ -17,7 +17,7 @@ namespace {
 
 class CommandHub : public CommandTest {
 protected:
-    CommandHub() : doc(NewDocument(0)) {}
+    CommandHub() : doc(NewDocument(CjeDocMode::Sensing)) {}
     CjeDoc& Engine() { return doc->GetEngineDoc(); }
     CjeCursor& Cursor() { return dynamic_cast<CjeCursor&>(Engine().GetCursor()); }
     CjeGraphParam& GraphParams() { return dynamic_cast<CjeGraph&>(Engine().GetGraph()).GetParams(); }

@@ -232,7 +232,7 @@ void CollectChildren(CWnd& parent, std::set<UINT>& into) {
 class CommandReach : public CommandTest {};
 
 TEST_F(CommandReach, EveryCommandOfTheTablesIsSentByAMenuKeyBarOrTheProgramsCode) {
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     ASSERT_NE(doc, nullptr);
     std::set<UINT> sent;
 
@@ -313,7 +313,7 @@ TEST_F(CommandReach, EveryCommandOfTheTablesIsSentByAMenuKeyBarOrTheProgramsCode
 // The row commands beside Search, as the menu sends them through the frame: rows marked
 // by a search are shown alone, hidden, shown with the rest again, and unmarked.
 TEST_F(CommandReach, TheRowCommandsShowHideAndClearTheMarkedRows) {
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     CjeDoc& engine = doc->GetEngineDoc();
     ASSERT_TRUE(engine.SetItemCount(5));
     auto* itemChannel = dynamic_cast<CjeItemDataOwner*>(engine.GetSys()->GetItemChannel());

@@ -75,7 +75,7 @@ protected:
         SetSystemPrinterQuery(m_previousPrinter);
         app.CloseAllDocuments(true);
     }
-    CVexloraDoc* NewDocument(int mode) {
+    CVexloraDoc* NewDocument(CjeDocMode mode) {
         app.DocServices().SetDocumentMode(mode);
         boxAnswers = {IDNO};
         app.OnFileNew();

@@ -12,7 +12,7 @@ class DataWindowFrame : public AppTest {
 protected:
     DataWindowFrame() {
         MakeMainFrame();
-        app.DocServices().SetDocumentMode(2);
+        app.DocServices().SetDocumentMode(CjeDocMode::Modelling);
         app.OnFileNew();
         doc = GetCurrentDocument();
         EXPECT_NE(doc, nullptr);

@@ -25,17 +25,26 @@ TEST(ProgramDocServices, TheProfileValuesAreTheEngineGlobalsOnes) {
         profile.m_user.m_label = 0;
         profile.m_user.m_timespan.m_block.noLimit = 1;
         EXPECT_EQ(services.LabelStyle(), 0);
-        EXPECT_EQ(services.DocumentMode(), 2);
+        EXPECT_EQ(services.DocumentMode(), CjeDocMode::Modelling);
         EXPECT_EQ(services.DefaultNoLimit(), 1);
-        services.SetDocumentMode(1);
+        services.SetDocumentMode(CjeDocMode::Timing);
         EXPECT_EQ(profile.m_auto.m_documentMode, 1);
+        // The profile keeps the mode's number: one that names no mode starts a modelling
+        // document, and is left as it stands until a mode is taken.
+        for (const std::int32_t stored : {7, -1}) {
+            profile.m_auto.m_documentMode = stored;
+            EXPECT_EQ(services.DocumentMode(), CjeDocMode::Modelling) << stored;
+            EXPECT_EQ(profile.m_auto.m_documentMode, stored);
+        }
+        profile.m_auto.m_documentMode = 3;
+        EXPECT_EQ(services.DocumentMode(), CjeDocMode::ModellingStored);
     }
     // Without the globals the profile's defaults stand in, and a mode set is kept.
     EXPECT_EQ(services.LabelStyle(), CjeDocServices::kDefaultLabelStyle);
     EXPECT_EQ(services.DocumentMode(), CjeDocServices::kDefaultDocumentMode);
     EXPECT_EQ(services.DefaultNoLimit(), 0);
-    services.SetDocumentMode(0);
-    EXPECT_EQ(services.DocumentMode(), 0);
+    services.SetDocumentMode(CjeDocMode::Sensing);
+    EXPECT_EQ(services.DocumentMode(), CjeDocMode::Sensing);
 }
 
 TEST(ProgramDocDialogs, ADialogThisVersionLacksIsNamedToTheUser) {

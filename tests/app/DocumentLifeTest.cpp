@@ -26,7 +26,7 @@ class DocumentLife : public AppTest {
 protected:
     DocumentLife() { MakeMainFrame(); }
     // A new document in the mode; the one open goes without being saved.
-    CVexloraDoc* NewDocument(int mode) {
+    CVexloraDoc* NewDocument(CjeDocMode mode) {
         app.DocServices().SetDocumentMode(mode);
         boxAnswers = {IDNO};
         app.OnFileNew();
@@ -52,20 +52,22 @@ protected:
 
 TEST_F(DocumentLife, ANewDocumentOpensTheWindowsOfItsModeTiled) {
     struct Case {
-        int mode;
+        CjeDocMode mode;
         std::vector<WindowKind> kinds;
     };
-    for (const Case& c : {Case{0, {WindowKind::Graph}}, Case{1, {WindowKind::Table}},
-                          Case{2, {WindowKind::Table, WindowKind::Chart}}, Case{3, {WindowKind::Graph}}}) {
-        SCOPED_TRACE(c.mode);
+    for (const Case& c :
+         {Case{CjeDocMode::Sensing, {WindowKind::Graph}}, Case{CjeDocMode::Timing, {WindowKind::Table}},
+          Case{CjeDocMode::Modelling, {WindowKind::Table, WindowKind::Chart}},
+          Case{CjeDocMode::ModellingStored, {WindowKind::Graph}}}) {
+        SCOPED_TRACE(DocModeNumber(c.mode));
         CVexloraDoc* doc = NewDocument(c.mode);
         ASSERT_NE(doc, nullptr);
-        EXPECT_EQ(DocModeNumber(doc->GetEngineDoc().GetMode()), c.mode);
+        EXPECT_EQ(doc->GetEngineDoc().GetMode(), c.mode);
         EXPECT_EQ(OpenKinds(doc), c.kinds);
         EXPECT_TRUE(doc->m_currentLayout.m_tiled);
         EXPECT_FALSE(doc->GetPathName().size());
         EXPECT_EQ(doc->GetEngineDoc().GetItemCount(), 11);
-        if (c.mode == 2) {
+        if (c.mode == CjeDocMode::Modelling) {
             EXPECT_EQ(doc->GetActiveWindowKind(), WindowKind::Table)
                 << "the Chart opens first and the Table over it";
         }
@@ -93,7 +95,7 @@ TEST_F(DocumentLife, AFileThatIsNoDocumentLeavesTheOpenDocumentAsItWas) {
         {"missing.jsm", "\"" + dir.file("missing.jsm") + "\" was not found."},
     };
 
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(doc->OnSaveDocument(File("kept.jsm").c_str()));
     boxAnswers = {IDNO};
@@ -131,7 +133,7 @@ TEST_F(DocumentLife, AFileThatIsNoDocumentLeavesTheOpenDocumentAsItWas) {
 }
 
 TEST_F(DocumentLife, TheHiddenFrameStaysMinimisedAndKeepsTheDocumentOpen) {
-    CVexloraDoc* doc = NewDocument(2);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Modelling);
     ASSERT_NE(doc, nullptr);
     auto* hidden = dynamic_cast<CcfJSM*>(HiddenFrame(doc));
     ASSERT_NE(hidden, nullptr);
@@ -169,7 +171,7 @@ TEST_F(DocumentLife, TheHiddenFrameStaysMinimisedAndKeepsTheDocumentOpen) {
 // A user who closes every window of a document with its close box: the data windows go
 // without a question, and the document's own frame, the last one, asks to save first.
 TEST_F(DocumentLife, ClosingTheDocumentsLastFrameAsksToSaveAndClosesIt) {
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     ASSERT_NE(doc, nullptr);
     doc->GetEngineDoc().SetModified();
     CFrameWnd* graph = doc->FindFrameOfKind(WindowKind::Graph);
@@ -199,17 +201,17 @@ TEST_F(DocumentLife, ClosingTheDocumentsLastFrameAsksToSaveAndClosesIt) {
 
 TEST_F(DocumentLife, ModeCommandsAskToSaveAndCancelKeepsModeAndDocument) {
     // The application's own handlers: routed commands reach the open document first.
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     doc->GetEngineDoc().SetModified();
     boxAnswers = {IDCANCEL};
     app.OnModeTiming();
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(app.DocServices().DocumentMode(), 0);
+    EXPECT_EQ(app.DocServices().DocumentMode(), CjeDocMode::Sensing);
     EXPECT_EQ(GetCurrentDocument(), doc);
 
     boxAnswers = {IDNO};
     app.OnModeTiming();
-    EXPECT_EQ(app.DocServices().DocumentMode(), 1);
+    EXPECT_EQ(app.DocServices().DocumentMode(), CjeDocMode::Timing);
     CVexloraDoc* timing = GetCurrentDocument();
     ASSERT_NE(timing, nullptr);
     EXPECT_EQ(timing->GetEngineDoc().GetMode(), CjeDocMode::Timing);
@@ -219,8 +221,8 @@ TEST_F(DocumentLife, ModeCommandsAskToSaveAndCancelKeepsModeAndDocument) {
 TEST_F(DocumentLife, AnUntouchedDocumentClosesWithoutAskingAChangedOneAsksOnce) {
     // New in each mode, and opened from a file: the idle ticks that follow the making or
     // reading leave it untouched, and replacing it asks nothing.
-    for (int mode : {0, 1, 2}) {
-        SCOPED_TRACE(mode);
+    for (CjeDocMode mode : {CjeDocMode::Sensing, CjeDocMode::Timing, CjeDocMode::Modelling}) {
+        SCOPED_TRACE(DocModeNumber(mode));
         CVexloraDoc* doc = NewDocument(mode);
         ASSERT_NE(doc, nullptr);
         doc->OnIdle();
@@ -260,7 +262,7 @@ TEST_F(DocumentLife, OnlyTheUsersOwnFilesKeepTheirPathAndEnterTheRecentList) {
     CxxFileSpec::SetProgramDataFolder(Utf8ToUtf16(dataFolder));
     app.LoadStdProfileSettings(4);
 
-    NewDocument(0);
+    NewDocument(CjeDocMode::Sensing);
     const Bytes stored = [&] {
         Saved("stored.jsm");
         return ReadBytes(dir.file("stored.jsm"));
@@ -320,7 +322,7 @@ TEST_F(DocumentLife, OnlyTheUsersOwnFilesKeepTheirPathAndEnterTheRecentList) {
 }
 
 TEST_F(DocumentLife, SaveSelectionAsAndSaveCopyAsLeaveThePathAndTheModifiedState) {
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     const std::u16string path = Saved("own.jsm");
     doc->SetPathName(path.c_str());
     doc->GetEngineDoc().SetModified();
@@ -349,7 +351,7 @@ TEST_F(DocumentLife, ChangesNoIdlePassTookInYetAreSavedAndNotFoundAgainAfterTheS
     // An edit flags the channels its recalculation touches; the idle pass turns the flags
     // into the modified state. A save that comes before that pass writes the change all the
     // same: the pass after it must not call the saved document modified.
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     CjeChannel* column = doc->GetEngineDoc().AddColumn(CjeSOBKind::Variable);
     ASSERT_NE(column, nullptr);
     doc->OnIdle();
@@ -370,7 +372,7 @@ TEST_F(DocumentLife, ChangesNoIdlePassTookInYetAreSavedAndNotFoundAgainAfterTheS
 }
 
 TEST_F(DocumentLife, ReadOnlyFilesAreNeverWrittenOver) {
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     const std::u16string path = Saved("locked.jsm");
     doc->SetPathName(path.c_str());
     const Bytes before = ReadBytes(dir.file("locked.jsm"));
@@ -493,7 +495,7 @@ public:
 };
 
 TEST_F(DocumentLife, HintsReachEveryViewTheSendersIncludedAndIdleDoesNotNest) {
-    CVexloraDoc* doc = NewDocument(2);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Modelling);
     RecordingView sender;
     RecordingView other;
     doc->AddView(&sender);
@@ -524,7 +526,7 @@ TEST_F(DocumentLife, HintsReachEveryViewTheSendersIncludedAndIdleDoesNotNest) {
 }
 
 TEST_F(DocumentLife, OpenTakesQuotedNamesAndLinksAndRefusesPathsTooLongToHold) {
-    NewDocument(0);
+    NewDocument(CjeDocMode::Sensing);
     Saved("real name.jsm");
     std::filesystem::create_symlink(dir.file("real name.jsm"), dir.file("link.jsm"));
     struct Case {
@@ -565,7 +567,7 @@ TEST_F(DocumentLife, OpenTakesQuotedNamesAndLinksAndRefusesPathsTooLongToHold) {
 }
 
 TEST_F(DocumentLife, AnExportNameLosesOnlyTheFilesExtension) {
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     std::filesystem::create_directories(dir.file("my.runs"));
     struct Case {
         std::string path;
@@ -592,7 +594,7 @@ TEST_F(DocumentLife, AnExportNameLosesOnlyTheFilesExtension) {
 }
 
 TEST_F(DocumentLife, TheSaveCommandsReachTheDocumentFromTheMainFrame) {
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     doc->GetEngineDoc().SetModified();
     // An untitled document: Save asks for a name and takes it.
     dialogAnswers = {File("first.jsm")};
@@ -621,7 +623,7 @@ namespace {
 // windows name their kind, the document's own frame names the document; after Save As every
 // one of them follows the new name at once.
 TEST_F(DocumentLife, TitleBarsNameTheDocumentAndTheWindowKindAndFollowSaveAs) {
-    CVexloraDoc* doc = NewDocument(2);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Modelling);
     ASSERT_NE(doc, nullptr);
     const std::u16string untitled = doc->GetTitle();
     EXPECT_EQ(untitled.rfind(u"uMerova", 0), 0u) << "the main template's document name";

@@ -66,7 +66,7 @@ protected:
         g_choices.clear();
         g_chooseOk = true;
         app.viewOutput = &Scripted;
-        doc = NewDocument(0);
+        doc = NewDocument(CjeDocMode::Sensing);
     }
     ~DocumentOutput() override {
         app.CloseAllDocuments(true);
@@ -267,7 +267,7 @@ TEST_F(DocumentOutput, MergeAddsTheFilesDataAndLeavesTheScreenAlone) {
     const std::u16string path = File("other.jsm");
     ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
 
-    CVexloraDoc* mine = NewDocument(0);
+    CVexloraDoc* mine = NewDocument(CjeDocMode::Sensing);
     ASSERT_NE(mine, nullptr);
     const int before = mine->GetEngineDoc().GetSys()->GetAll().Count();
     ASSERT_LT(before, theirs);

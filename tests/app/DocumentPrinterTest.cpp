@@ -14,7 +14,7 @@ namespace {
 using DocumentPrinter = CommandTest;
 
 TEST_F(DocumentPrinter, ANewDocumentTellsEachViewThePrinterOnceOnlyWhenThereIsOne) {
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     ASSERT_NE(doc, nullptr);
     HintRecorder first;
     HintRecorder second;
@@ -51,7 +51,7 @@ std::u16string CountedSystemQueue() {
 }
 
 TEST_F(DocumentPrinter, ANewDocumentAsksTheSystemForItsPrinterOnlyOnceSomethingPrintingHas) {
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     ASSERT_NE(doc, nullptr);
     SetSystemPrinterQuery(&CountedSystemQueue);
     g_systemAsked = 0;
@@ -70,7 +70,7 @@ TEST_F(DocumentPrinter, ANewDocumentAsksTheSystemForItsPrinterOnlyOnceSomethingP
 }
 
 TEST_F(DocumentPrinter, AViewPrintingHandsItsOwnContextOn) {
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     HintRecorder view;
     doc->AddView(&view);
     CDC dc;
@@ -85,7 +85,7 @@ TEST_F(DocumentPrinter, AViewPrintingHandsItsOwnContextOn) {
 // there holds one page.
 TEST_F(DocumentPrinter, PrintSetupOffersThePdfFileAndTheNextPrintStartsOnIt) {
     UPEX_REQUIRE_PROGRAM(pdfinfo, "pdfinfo");
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     auto* graph = dynamic_cast<CvGraph*>(doc->FindViewOfKind(WindowKind::Graph));
     ASSERT_NE(graph, nullptr);
     const std::string pdf = dir.file("set up.pdf");
@@ -116,10 +116,10 @@ TEST_F(DocumentPrinter, PrintSetupOffersThePdfFileAndTheNextPrintStartsOnIt) {
 
 TEST_F(DocumentPrinter, InputsAndCalibrationNeedASensingDocumentAndNoRun) {
     EXPECT_FALSE(ShownState(&app, ID_INPUTS).enabled);
-    NewDocument(1);
+    NewDocument(CjeDocMode::Timing);
     EXPECT_FALSE(ShownState(&app, ID_INPUTS).enabled);
     EXPECT_FALSE(ShownState(&app, ID_CALIBRATION).enabled);
-    NewDocument(0);
+    NewDocument(CjeDocMode::Sensing);
     EXPECT_TRUE(ShownState(&app, ID_INPUTS).enabled);
     EXPECT_TRUE(ShownState(&app, ID_CALIBRATION).enabled);
     ActiveLogger()->SetState(CjeLoggerState::Running);

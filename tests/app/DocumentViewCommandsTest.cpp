@@ -57,7 +57,7 @@ protected:
           m_model(CvModel::RuntimeClass(), [] { return static_cast<CObject*>(new ReceivingModel); }) {
         g_notesCommands.clear();
         g_received.clear();
-        doc = NewDocument(0);
+        doc = NewDocument(CjeDocMode::Sensing);
     }
     CjeNotes& Notes() { return dynamic_cast<CjeNotes&>(doc->GetEngineDoc().GetNotes()); }
 

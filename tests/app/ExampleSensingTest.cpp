@@ -36,7 +36,7 @@ protected:
         app.docDialogs.dataLoss = &Continue;
         layer.SetApp(this, nullptr);
         Connect();
-        doc = NewDocument(0);
+        doc = NewDocument(CjeDocMode::Sensing);
         CjdTimespan timespan;
         timespan.SetByItemPeriod(-100, 1, 101);
         Time().ApplyTimespan(timespan, false);

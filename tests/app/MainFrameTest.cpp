@@ -54,7 +54,7 @@ protected:
         boxAnswers = {IDNO, IDNO, IDNO};
     }
     CVexloraDoc* NewDocument() {
-        app.DocServices().SetDocumentMode(0);
+        app.DocServices().SetDocumentMode(CjeDocMode::Sensing);
         app.OnFileNew();
         AfxPumpWaitingMessages();
         CVexloraDoc* doc = GetCurrentDocument();
@@ -321,7 +321,7 @@ TEST_F(MainFrame, CommandTextsComeFromTheDocumentBeforeTheStringTable) {
 }
 
 TEST_F(MainFrame, TheDocumentsOwnPromptsAndKeyBarAnswerByDefault) {
-    app.DocServices().SetDocumentMode(1);
+    app.DocServices().SetDocumentMode(CjeDocMode::Timing);
     app.OnFileNew();
     AfxPumpWaitingMessages();
     ASSERT_NE(GetCurrentDocument(), nullptr);

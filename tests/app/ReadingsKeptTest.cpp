@@ -110,7 +110,7 @@ private:
 };
 
 TEST_F(ReadingsKept, AFreshSensingDocumentHoldsNoDataAndStartsWithoutAQuestion) {
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     ASSERT_NE(doc, nullptr);
     CjeDoc& engine = doc->GetEngineDoc();
     // The timespan's grid of empty items is there, but no reading.

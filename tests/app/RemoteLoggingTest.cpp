@@ -13,7 +13,7 @@ class RemoteLogging : public CommandTest {
 protected:
     RemoteLogging() {
         EXPECT_TRUE(fake.Connect());
-        doc = NewDocument(0);
+        doc = NewDocument(CjeDocMode::Sensing);
     }
     CjeSenser& Senser() { return dynamic_cast<CjeSenser&>(doc->GetEngineDoc().GetSenser()); }
     void SetCapabilities(std::int32_t capabilities) {

@@ -13,7 +13,7 @@ namespace {
 
 class ScopeCommand : public CommandTest {
 protected:
-    ScopeCommand() : doc(NewDocument(0)) {}
+    ScopeCommand() : doc(NewDocument(CjeDocMode::Sensing)) {}
     CjeScope& Scope() { return dynamic_cast<CjeScope&>(doc->GetEngineDoc().GetScope()); }
     void ShowGeneratorAndSpectrum(bool on) {
         CjeScopeSGFunction settings = Scope().m_generator.GetFunction();

@@ -25,7 +25,7 @@ namespace {
 
 class ScopeDisplay : public CommandTest {
 protected:
-    ScopeDisplay() : doc(NewDocument(0)) { app.scopeLink = &link; }
+    ScopeDisplay() : doc(NewDocument(CjeDocMode::Sensing)) { app.scopeLink = &link; }
     ~ScopeDisplay() override {
         link.Join();
         app.scopeLink = nullptr;

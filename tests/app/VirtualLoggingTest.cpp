@@ -27,7 +27,7 @@ protected:
     }
     // A recording of ten items, saved and opened again as the chooser opens a file.
     CVexloraDoc* OpenRecording() {
-        CVexloraDoc* doc = NewDocument(0);
+        CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
         CjeDoc& engine = doc->GetEngineDoc();
         EXPECT_TRUE(engine.SetItemCount(10));
         CjeChannel* time = engine.GetSys()->GetTimeChannel();

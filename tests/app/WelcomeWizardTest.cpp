@@ -71,7 +71,7 @@ TEST_F(WelcomeWizard, CloseOnAnyPageEndsTheChain) {
 }
 
 TEST_F(WelcomeWizard, LoggingAsksToSaveAModifiedDocumentAndCancelShowsThePageAgain) {
-    CVexloraDoc* doc = NewDocument(1);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Timing);
     doc->GetEngineDoc().SetModified();
     pageAnswers = {33654, 2};
     boxAnswers = {IDCANCEL};
@@ -99,7 +99,7 @@ TEST_F(WelcomeWizard, TheModePaneNamesTheModeOfTheDocumentThePageShowsOver) {
     const auto modeText = [status] {
         return status->GetPaneText(status->CommandToIndex(CbarStatus::kModePane));
     };
-    NewDocument(2);
+    NewDocument(CjeDocMode::Modelling);
     status->OnUpdateCmdUI(frame, FALSE);
     ASSERT_EQ(modeText(), CxxMessages().GetText(IDS_MODE_MODELLING));
     std::u16string shown;

@@ -66,7 +66,7 @@ class WindowLayout : public AppTest {
 protected:
     WindowLayout() {
         MakeMainFrame();
-        app.DocServices().SetDocumentMode(0);
+        app.DocServices().SetDocumentMode(CjeDocMode::Sensing);
         app.OnFileNew();
         doc = GetCurrentDocument();
         EXPECT_NE(doc, nullptr);

@@ -11,7 +11,7 @@ class WindowTiling : public AppTest {
 protected:
     WindowTiling() {
         MakeMainFrame();
-        app.DocServices().SetDocumentMode(2);
+        app.DocServices().SetDocumentMode(CjeDocMode::Modelling);
         app.OnFileNew();
         doc = GetCurrentDocument();
         EXPECT_NE(doc, nullptr);

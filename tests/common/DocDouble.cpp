@@ -30,12 +30,12 @@ int RecordingDocServices::LabelStyle() {
     return labelStyle;
 }
 
-int RecordingDocServices::DocumentMode() {
+CjeDocMode RecordingDocServices::DocumentMode() {
     Called("DocumentMode");
     return documentMode;
 }
 
-void RecordingDocServices::SetDocumentMode(int mode) {
+void RecordingDocServices::SetDocumentMode(CjeDocMode mode) {
     Called("SetDocumentMode");
     documentMode = mode;
 }

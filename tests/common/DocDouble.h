@@ -61,7 +61,7 @@ public:
     CjeDocPartCreators parts = CjeDocPartCreators::StandIns();
     // The profile's values; SetDocumentMode writes documentMode.
     int labelStyle = kDefaultLabelStyle;
-    int documentMode = kDefaultDocumentMode;
+    CjeDocMode documentMode = kDefaultDocumentMode;
     int defaultNoLimit = 0;
     // Whether the interface streams, and whether Ctrl is held.
     bool faceStreaming = false;
@@ -90,8 +90,8 @@ public:
 
     const CjeDocPartCreators& PartCreators() override;
     int LabelStyle() override;
-    int DocumentMode() override;
-    void SetDocumentMode(int mode) override;
+    CjeDocMode DocumentMode() override;
+    void SetDocumentMode(CjeDocMode mode) override;
     int DefaultNoLimit() override;
     bool FindInput(int index, CjeInputInfo& info) override;
     bool TimespanList(CjdTimespanList& list) override;

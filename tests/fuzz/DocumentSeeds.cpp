@@ -51,7 +51,7 @@ bool Save(CVexloraDoc& doc, const fs::path& path) {
 }
 
 // A new document in the mode, changed by `change` before it is saved.
-bool SaveNew(int mode, const fs::path& path, const std::function<void(CjeDoc&)>& change = {}) {
+bool SaveNew(CjeDocMode mode, const fs::path& path, const std::function<void(CjeDoc&)>& change = {}) {
     if (auto* app = dynamic_cast<CVexloraApp*>(AfxGetApp()))
         app->DocServices().SetDocumentMode(mode);
     CVexloraDoc doc;
@@ -223,7 +223,7 @@ bool Reproducers(const fs::path& folder) {
     bool ok = true;
     // The Table's sort reference holds a channel that no list of the document owns: it
     // was made and owned by nobody.
-    ok = SaveNew(0, folder / "sort-channel-of-no-list",
+    ok = SaveNew(CjeDocMode::Sensing, folder / "sort-channel-of-no-list",
                  [](CjeDoc& engine) {
                      TypedTable(engine);
                      static CjeChannelText stray;
@@ -260,13 +260,13 @@ int main(int argc, char** argv) {
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().extension() == ".jsm")
                 ok = CopyFile(entry.path(), corpus / entry.path().filename()) && ok;
-    ok = SaveNew(0, corpus / "new-sensing.jsm") && ok;
-    ok = SaveNew(2, corpus / "new-model.jsm") && ok;
-    ok = SaveNew(0, corpus / "typed-table-sorted.jsm", &TypedTable) && ok;
-    ok = SaveNew(0, corpus / "table-marked-scrolled.jsm", &MarkedTable) && ok;
-    ok = SaveNew(0, corpus / "notes-three-formatted-pages.jsm", &FormattedNotes) && ok;
+    ok = SaveNew(CjeDocMode::Sensing, corpus / "new-sensing.jsm") && ok;
+    ok = SaveNew(CjeDocMode::Modelling, corpus / "new-model.jsm") && ok;
+    ok = SaveNew(CjeDocMode::Sensing, corpus / "typed-table-sorted.jsm", &TypedTable) && ok;
+    ok = SaveNew(CjeDocMode::Sensing, corpus / "table-marked-scrolled.jsm", &MarkedTable) && ok;
+    ok = SaveNew(CjeDocMode::Sensing, corpus / "notes-three-formatted-pages.jsm", &FormattedNotes) && ok;
     ok = SaveHorizontalChart(corpus / "chart-horizontal.jsm") && ok;
-    ok = SaveNew(2, corpus / "model-boxes.jsm", &EveryBox) && ok;
+    ok = SaveNew(CjeDocMode::Modelling, corpus / "model-boxes.jsm", &EveryBox) && ok;
     if (argc >= 3)
         ok = Reproducers(fs::path(argv[2])) && ok;
     std::printf("document_seeds: %d files\n", g_written);

@@ -174,12 +174,12 @@ int ColumnDecimals(const std::vector<std::vector<std::string>>& rows, std::size_
 // A new document comes with a column to type into and rows for it, with the sensor
 // channels of the interface's inputs and with the light gates' channel of timing, whatever
 // its mode; a set-up starts with the channels of its own mode only.
-void KeepOnlyRecordedChannels(CjeDoc& engine, int mode) {
+void KeepOnlyRecordedChannels(CjeDoc& engine, CjeDocMode mode) {
     CjeSys& sys = *engine.GetSys();
     for (CjeSOB* object : std::vector<CjeSOB*>(sys.GetAll().begin(), sys.GetAll().end())) {
         const CjeSOBKind kind = object->GetKind();
-        if (kind == CjeSOBKind::Variable || (kind == CjeSOBKind::AnalogChannel && mode != 0) ||
-            (kind == CjeSOBKind::TimingResult && mode != 1))
+        if (kind == CjeSOBKind::Variable || (kind == CjeSOBKind::AnalogChannel && mode != CjeDocMode::Sensing) ||
+            (kind == CjeSOBKind::TimingResult && mode != CjeDocMode::Timing))
             object->Remove();
     }
     engine.ClearData();
@@ -209,7 +209,7 @@ bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16stri
         g_inputs.push_back(info);
     }
 
-    app.DocServices().SetDocumentMode(0);
+    app.DocServices().SetDocumentMode(CjeDocMode::Sensing);
     app.OnFileNew();
     // The new document's windows settle before anything is recorded, whichever document
     // of the run it is.
@@ -223,7 +223,7 @@ bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16stri
     CjeSys& sys = *engine.GetSys();
     // A recording holds what its sensors gave, as one made from the Sensing set-up does: no
     // empty column to type into, no idle channel of another mode.
-    KeepOnlyRecordedChannels(engine, 0);
+    KeepOnlyRecordedChannels(engine, CjeDocMode::Sensing);
 
     std::vector<CjeChannelAnalog*> channels;
     for (std::size_t c = 0; c < columns; ++c) {
@@ -446,16 +446,16 @@ enum class Setup { Sensing, Snapshot, Timing, Scope, Model };
 
 struct Template {
     const char* name;
-    int mode;
+    CjeDocMode mode;
     Setup setup;
 };
 
 const Template kTemplates[] = {
-    {"Sensing", 0, Setup::Sensing},
-    {"Snapshot", 0, Setup::Snapshot},
-    {"Timing with light gates", 1, Setup::Timing},
-    {"Scope", 0, Setup::Scope},
-    {"Model", 2, Setup::Model},
+    {"Sensing", CjeDocMode::Sensing, Setup::Sensing},
+    {"Snapshot", CjeDocMode::Sensing, Setup::Snapshot},
+    {"Timing with light gates", CjeDocMode::Timing, Setup::Timing},
+    {"Scope", CjeDocMode::Sensing, Setup::Scope},
+    {"Model", CjeDocMode::Modelling, Setup::Model},
 };
 
 // Ten seconds, ten readings a second: the first timespan of the list that a class run
@@ -584,7 +584,7 @@ bool MakeTemplate(CVexloraApp& app, const Template& t, const fs::path& target) {
     doc->SetModifiedFlag(FALSE);
     app.CloseAllDocuments(true);
     AfxPumpWaitingMessages();
-    std::printf("%s: mode %d\n", file.filename().c_str(), t.mode);
+    std::printf("%s: mode %d\n", file.filename().c_str(), static_cast<int>(DocModeNumber(t.mode)));
     return true;
 }
 
@@ -618,14 +618,14 @@ CjeChannelVariable* DefinedVariable(CjeSys& sys, const char16_t* name, const cha
 // from a constant radius and the time, and its distance from the centre from both, opened in
 // the Model window with its boxes laid out in columns and joined by their lines.
 bool MakeSampleModel(CVexloraApp& app, const fs::path& target) {
-    app.DocServices().SetDocumentMode(2);
+    app.DocServices().SetDocumentMode(CjeDocMode::Modelling);
     app.OnFileNew();
     AfxPumpWaitingMessages();
     auto* doc = GetCurrentDocument();
     if (!doc)
         return false;
     CjeDoc& engine = doc->GetEngineDoc();
-    KeepOnlyRecordedChannels(engine, 2);
+    KeepOnlyRecordedChannels(engine, CjeDocMode::Modelling);
     CjeSys& sys = *engine.GetSys();
     if (!ApplyDefaultTimespan(sys))
         return false;

@@ -661,7 +661,7 @@ bool CjeDoc::SetLoggerMode(CjeDocMode newMode) {
     SelectLogger();
     m_modified = true;
     UpdateAllViews(nullptr, CjeHint::ModeChanged, &change);
-    m_services.SetDocumentMode(DocModeNumber(m_mode));
+    m_services.SetDocumentMode(m_mode);
     return true;
 }
 
@@ -874,9 +874,7 @@ void CjeDoc::ClearForCalibrationChange() {
 }
 
 bool CjeDoc::InitNewDocument() {
-    // A remembered number that names no mode starts a modelling document.
-    if (!DocModeFromNumber(m_services.DocumentMode(), m_mode))
-        m_mode = CjeDocMode::Modelling;
+    m_mode = m_services.DocumentMode();
     SelectLogger();
     if (!m_sys->HasItemAndTime() || !PrepareLoggers())
         return false;

@@ -12,6 +12,8 @@
 // of the engine's higher layers are only named here; their headers stay above this one.
 #pragma once
 
+#include "engine/document/parts/CjeDocMode.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -32,7 +34,7 @@ class CjeDocServices {
 public:
     // The profile's own defaults, for objects that belong to no document.
     static constexpr int kDefaultLabelStyle = 1;
-    static constexpr int kDefaultDocumentMode = 2;
+    static constexpr CjeDocMode kDefaultDocumentMode = CjeDocMode::Modelling;
 
     virtual ~CjeDocServices() = default;
 
@@ -42,10 +44,11 @@ public:
     virtual const CjeDocPartCreators& PartCreators() = 0;
 
     // --- the user's profile ---
-    // The "Label" value of section "Option" and the document mode of section "Document".
+    // The "Label" value of section "Option" and the document mode of section "Document"
+    // (the profile keeps the mode's number; a number no mode has reads as modelling).
     virtual int LabelStyle() = 0;
-    virtual int DocumentMode() = 0;
-    virtual void SetDocumentMode(int mode) = 0;
+    virtual CjeDocMode DocumentMode() = 0;
+    virtual void SetDocumentMode(CjeDocMode mode) = 0;
     // The no-limit flag of the profile's default timespan: a new time channel takes it over
     // the interface's defaults.
     virtual int DefaultNoLimit() = 0;

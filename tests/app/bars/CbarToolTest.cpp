@@ -106,7 +106,7 @@ protected:
         AfxPumpWaitingMessages();
     }
     static std::int32_t& Setting() { return CjeGlobal::Get()->GetProfile()->m_user.m_toolbarSize; }
-    CVexloraDoc* NewDocument(int mode) {
+    CVexloraDoc* NewDocument(CjeDocMode mode) {
         app.DocServices().SetDocumentMode(mode);
         boxAnswers = {IDNO};
         app.OnFileNew();
@@ -250,7 +250,7 @@ public:
 };
 
 TEST_F(ToolBar, ButtonsFollowOpenWindowsAtTheNextIdleUpdateAndOnlyWhenTheyChange) {
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     ASSERT_NE(doc, nullptr);
     CountingBar bar{site};
     ASSERT_TRUE(bar.Create(&OwnFrame()));
@@ -295,7 +295,7 @@ TEST_F(ToolBar, PicturesAndTicksFollowTheGraphsSettings) {
     CjeDocPartCreators withGraph = CjeDocPartCreators::StandIns();
     InstallAnalysisParts(withGraph);
     app.m_docServices.SetPartCreators(withGraph);
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     app.m_docServices.SetPartCreators(CjeDocPartCreators::StandIns());
     ASSERT_NE(doc, nullptr);
     CjeGraphPart& graph = doc->m_engine.GetGraph();
@@ -407,7 +407,7 @@ TEST_F(ToolBar, EveryButtonIsEnabledExactlyWhenItsMenuItemIs) {
                   0u)
             << "New and Open with no document, command " << id;
 
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     ASSERT_NE(doc, nullptr);
     AfxPumpWaitingMessages();
     compare("the Graph window active");
@@ -442,7 +442,7 @@ TEST_F(ToolBar, TheOptionsRelayoutMakesTheMainWindowsBarFollowTheSetting) {
 
 TEST_F(ToolBar, RightClicksSendTheSecondCommandToTheOwner) {
     Setting() = 0;
-    ASSERT_NE(NewDocument(0), nullptr);
+    ASSERT_NE(NewDocument(CjeDocMode::Sensing), nullptr);
     RecordingFrame& owner = OwnFrame();
     owner.MoveWindow(0, 0, 1400, 300);
     CbarTool bar{site};
@@ -461,7 +461,7 @@ TEST_F(ToolBar, RightClicksSendTheSecondCommandToTheOwner) {
     EXPECT_EQ(rightClick(33627), Sent{32823}) << "sensing mode";
     EXPECT_EQ(rightClick(57600), Sent{});
 
-    CVexloraDoc* timing = NewDocument(1);
+    CVexloraDoc* timing = NewDocument(CjeDocMode::Timing);
     ASSERT_NE(timing, nullptr);
     ASSERT_TRUE(timing->ShowWindowKind(WindowKind::Graph, true, false));
     IdleUpdate(bar);
@@ -552,7 +552,7 @@ DibPixels Shot(CWnd& bar) {
 }
 
 TEST_F(ToolBar, TheBarDrawsItsPicturesAtTheSmallestAndTheLargestSize) {
-    CVexloraDoc* doc = NewDocument(0);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Sensing);
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(doc->ShowWindowKind(WindowKind::Table, true, false));
     RecordingFrame& owner = OwnFrame();

@@ -92,13 +92,13 @@ protected:
     // A new modelling document with its Model window shown; null when the document, the
     // window or its frame is missing.
     CcfModel* NewModelWindow(CVexloraDoc*& doc) {
-        doc = NewDocument(2);
+        doc = NewDocument(CjeDocMode::Modelling);
         if (!doc || !doc->ShowWindowKind(WindowKind::Model, true, false))
             return nullptr;
         AfxPumpWaitingMessages();
         return dynamic_cast<CcfModel*>(doc->FindFrameOfKind(WindowKind::Model));
     }
-    CVexloraDoc* NewDocument(int mode) {
+    CVexloraDoc* NewDocument(CjeDocMode mode) {
         app.DocServices().SetDocumentMode(mode);
         boxAnswers = {IDNO};
         app.OnFileNew();
@@ -188,7 +188,7 @@ TEST(ModelBarRules, TypedIncrementsAreWholeNumbersInRange) {
 }
 
 TEST_F(ModelBars, TheToolBarsLoadTheirButtonsAndPictures) {
-    CVexloraDoc* doc = NewDocument(2);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Modelling);
     ASSERT_NE(doc, nullptr);
     CbarModel& run = OwnBar(&doc->GetEngineDoc());
     EXPECT_EQ(ButtonIds(run.GetCreateBar()), (std::vector<UINT>{33562, 33564, 33607, 35004, 35003, 33563}));
@@ -225,7 +225,7 @@ TEST_F(ModelBars, TheToolBarsLoadTheirButtonsAndPictures) {
 }
 
 TEST_F(ModelBars, ACreateButtonClicksInPlaceAndDragsOutPastTheDragDistance) {
-    CVexloraDoc* doc = NewDocument(2);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Modelling);
     ASSERT_NE(doc, nullptr);
     CbarModel& run = OwnBar(&doc->GetEngineDoc());
     CbarCreate& create = run.GetCreateBar();
@@ -260,7 +260,7 @@ TEST_F(ModelBars, ACreateButtonClicksInPlaceAndDragsOutPastTheDragDistance) {
 }
 
 TEST_F(ModelBars, IncrementsFollowTheModellerAndRefuseBadCounts) {
-    CVexloraDoc* doc = NewDocument(2);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Modelling);
     ASSERT_NE(doc, nullptr);
     CjeModeller* modeller = Modeller();
     ASSERT_NE(modeller, nullptr);
@@ -302,7 +302,7 @@ TEST_F(ModelBars, IncrementsFollowTheModellerAndRefuseBadCounts) {
 }
 
 TEST_F(ModelBars, SpeedSliderAndModeComboFollowTheModeller) {
-    CVexloraDoc* doc = NewDocument(2);
+    CVexloraDoc* doc = NewDocument(CjeDocMode::Modelling);
     ASSERT_NE(doc, nullptr);
     CjeModeller* modeller = Modeller();
     ASSERT_NE(modeller, nullptr);
@@ -340,17 +340,17 @@ TEST_F(ModelBars, SpeedSliderAndModeComboFollowTheModeller) {
 TEST_F(ModelBars, ControlsAndCreateBarFollowTheModeAndTheLogger) {
     struct Case {
         const char* name;
-        int mode;
+        CjeDocMode mode;
         int run;
         bool running;
         int state;
         bool combo, increments, readOnly, speed, create;
     };
     const Case cases[] = {
-        {"modelling, free, idle", 2, 0, false, 4 + 1, true, false, false, false, true},
-        {"modelling, run, idle", 2, 1, false, 4 + 3, true, true, false, true, true},
-        {"modelling, run, logger running", 2, 1, true, 3, true, true, true, true, false},
-        {"sensing", 0, 1, false, 4, false, false, false, false, true},
+        {"modelling, free, idle", CjeDocMode::Modelling, 0, false, 4 + 1, true, false, false, false, true},
+        {"modelling, run, idle", CjeDocMode::Modelling, 1, false, 4 + 3, true, true, false, true, true},
+        {"modelling, run, logger running", CjeDocMode::Modelling, 1, true, 3, true, true, true, true, false},
+        {"sensing", CjeDocMode::Sensing, 1, false, 4, false, false, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

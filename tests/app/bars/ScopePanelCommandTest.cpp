@@ -24,7 +24,7 @@ protected:
         app.scopeLink = nullptr;
     }
     CVexloraDoc* NewDocument() {
-        app.DocServices().SetDocumentMode(0);
+        app.DocServices().SetDocumentMode(CjeDocMode::Sensing);
         boxAnswers = {IDNO};
         app.OnFileNew();
         boxAnswers.clear();

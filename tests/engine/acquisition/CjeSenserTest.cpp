@@ -59,7 +59,7 @@ protected:
         seams.services.face = &fake.face;
         seams.dialogs.dataLoss = &ContinueDialog;
         g_lossQuestions = 0;
-        seams.services.documentMode = 0;
+        seams.services.documentMode = CjeDocMode::Sensing;
         EXPECT_TRUE(fake.Connect());
         fake.onInputsChanged = [this] { doc.ClearForNewSensors(); };
         owner.doc = &doc;

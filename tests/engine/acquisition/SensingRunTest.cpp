@@ -72,7 +72,7 @@ protected:
         m_previousFolder = CxxFileSpec::GetProgramDataFolder();
         CxxFileSpec::SetProgramDataFolder(CxxTString().AssignNarrow(UPEX_DATA_FOLDER));
         seams.dialogs.dataLoss = &ContinueDialog;
-        seams.services.documentMode = 0;
+        seams.services.documentMode = CjeDocMode::Sensing;
         layer.SetApp(this, nullptr);
         Connect(u"Charging a capacitor", {u"Voltage", u"Current"});
         EXPECT_TRUE(doc.InitNewDocument());

@@ -318,13 +318,13 @@ TEST_F(DocTest, ModeChangesCanBeVetoedAndReachTheProfile) {
     creators.panel = [vetoing] { return std::unique_ptr<CjeDocRoot>(vetoing); };
     DocDouble vetoedSeams{std::move(creators)};
     CjeDoc vetoed{vetoedSeams.services, vetoedSeams.dialogs};
-    vetoedSeams.services.documentMode = 2;
+    vetoedSeams.services.documentMode = CjeDocMode::Modelling;
     EventLog().clear();
     EXPECT_FALSE(vetoed.SetLoggerMode(CjeDocMode::Sensing));
     EXPECT_EQ(vetoed.GetMode(), CjeDocMode::Modelling);
     EXPECT_EQ(vetoed.GetActiveLogger(), &vetoed.GetModeller());
     EXPECT_EQ(Starting("mode hint"), (std::vector<std::string>{"mode hint 25"}));
-    EXPECT_EQ(vetoedSeams.services.documentMode, 2);
+    EXPECT_EQ(vetoedSeams.services.documentMode, CjeDocMode::Modelling);
 
     vetoing->veto = false;
     EventLog().clear();
@@ -333,7 +333,7 @@ TEST_F(DocTest, ModeChangesCanBeVetoedAndReachTheProfile) {
               (std::vector<std::string>{"mode hint 25", "mode hint 26", "mode hint 27"}));
     EXPECT_EQ(vetoed.GetActiveLogger(), &vetoed.GetTimer());
     EXPECT_TRUE(vetoed.IsModified());
-    EXPECT_EQ(vetoedSeams.services.documentMode, 1);
+    EXPECT_EQ(vetoedSeams.services.documentMode, CjeDocMode::Timing);
     EXPECT_FALSE(vetoed.SetLoggerMode(static_cast<CjeDocMode>(7))); // no logger for it
     EXPECT_EQ(vetoed.GetMode(), CjeDocMode::Timing);
 }
@@ -526,7 +526,7 @@ TEST_F(DocTest, ItemOperationsKeepTheCountsConsistent) {
 }
 
 TEST_F(DocTest, ANewDocumentHasItsItemAndTimeChannelsAndAResetEmptiesIt) {
-    seams.services.documentMode = 0;
+    seams.services.documentMode = CjeDocMode::Sensing;
     CjeDoc doc{seams.services, seams.dialogs};
     EventLog().clear();
     ASSERT_TRUE(doc.InitNewDocument());
