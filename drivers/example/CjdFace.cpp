@@ -263,7 +263,7 @@ bool CjdFace::ReadSnapshot(FaceSessionRecord* run) {
             return false;
         state = kSnapshot;
         if (!ReadInputsNow(run->readingBuffer)) {
-            SetDriverResult(6);
+            SetDriverResult(DriverError::kLinkLost);
             return false;
         }
     }
@@ -295,7 +295,7 @@ bool CjdFace::Finish(FaceSessionRecord*) {
 bool CjdFace::SetControlOutput(int level) {
     controlOutput = level;
     if (!SetOutput(level)) {
-        SetDriverResult(6);
+        SetDriverResult(DriverError::kLinkLost);
         return false;
     }
     return true;
@@ -349,7 +349,7 @@ bool CjdFace::GetIntervalList(TimespanBlock* buffer, std::int32_t* count) {
             *count = 0;
             return true;
         }
-        SetDriverResult(32);
+        SetDriverResult(DriverError::kTimespanListUnreadable);
         return false;
     }
     if (!buffer) {
@@ -433,7 +433,8 @@ bool CjdFace::OpenLinkWaiting() {
 
 int CjdFace::AskRetry(int) {
     const CxxTString text = CjdxGlobal::Get().GetText(24113);
-    return CxxGlobal::ShowMessageBox(text, MB_ICONQUESTION | MB_OKCANCEL) == IDOK ? 0 : 4;
+    return CxxGlobal::ShowMessageBox(text, MB_ICONQUESTION | MB_OKCANCEL) == IDOK ? 0
+                                                                                  : DriverError::kCancelled;
 }
 
 // --- light-gate timing ------------------------------------------------------------------------
@@ -447,7 +448,7 @@ bool CjdFace::StartTiming(FaceSessionRecord* run) {
         return true;
     }
     Disconnect();
-    SetDriverResult(6);
+    SetDriverResult(DriverError::kLinkLost);
     return false;
 }
 
@@ -458,7 +459,7 @@ bool CjdFace::StartTimingWith(FaceSessionRecord* run, std::intptr_t) {
 bool CjdFace::SetTiming(FaceSessionRecord* run) {
     CjdxWaitCursor wait;
     if (!TimingApply(run)) {
-        SetDriverResult(6);
+        SetDriverResult(DriverError::kLinkLost);
         return false;
     }
     return true;
@@ -479,14 +480,14 @@ bool CjdFace::ReadTimerEvents(FaceSessionRecord* run) {
     bool result = false;
     switch (timingStatus) {
     case 0:
-        SetDriverResult(26);
+        SetDriverResult(DriverError::kNothingNew);
         result = true;
         break;
     case 1:
-        SetDriverResult(6);
+        SetDriverResult(DriverError::kLinkLost);
         break;
     case 2:
-        SetDriverResult(25);
+        SetDriverResult(DriverError::kTimingFault);
         break;
     default:
         break;
@@ -574,7 +575,7 @@ bool CjdFace::StartWelcome(InputSensorsRecord* record) {
     // later polls would then report success with no data.
     const int s = state.load();
     if (s >= kLogging && s <= kStream) {
-        SetDriverResult(6);
+        SetDriverResult(DriverError::kLinkLost);
         return false;
     }
     return welcome.Start(record);

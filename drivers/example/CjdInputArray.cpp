@@ -49,10 +49,10 @@ bool CjdInputArray::IdentifyAll() {
         if (!input || !input->ApplyIdentity(entries[static_cast<std::size_t>(i)]))
             applied = false;
     }
-    if (!applied && (DriverLastResult() & DriverResult::kErrorMask) != 34)
-        SetDriverResult(7);
+    if (!applied && (DriverLastResult() & DriverResult::kErrorMask) != DriverError::kSensorInfoCheckPower)
+        SetDriverResult(DriverError::kSensorInfoMissing);
     if (!read)
-        SetDriverResult(23);
+        SetDriverResult(DriverError::kIdentifyError);
     return read;
 }
 
@@ -81,10 +81,10 @@ bool CjdInputArray::IdentifyInto(SensorInfoRecord* records, std::int32_t* count)
             applied = false;
         copy->WriteSensorRecord(records[i]);
     }
-    if (!applied && (DriverLastResult() & DriverResult::kErrorMask) != 34)
-        SetDriverResult(7);
+    if (!applied && (DriverLastResult() & DriverResult::kErrorMask) != DriverError::kSensorInfoCheckPower)
+        SetDriverResult(DriverError::kSensorInfoMissing);
     if (!read)
-        SetDriverResult(23);
+        SetDriverResult(DriverError::kIdentifyError);
     return read;
 }
 
@@ -181,10 +181,10 @@ bool CjdInputArray::ReadLogged(InputReading* readings) {
         input->WriteReading(readings[i]);
     }
     if (IsSamplingSuspended()) {
-        SetDriverResult(6);
+        SetDriverResult(DriverError::kLinkLost);
         return false;
     }
     if (!had)
-        SetDriverResult(26);
+        SetDriverResult(DriverError::kNothingNew);
     return true;
 }

@@ -47,7 +47,7 @@ bool NeedsRecord(std::int32_t code) {
     case DriverCommand::kLiveStart:
     case DriverCommand::kLiveStop:
     case DriverCommand::kLiveRead:
-    case DriverCommand::kReserved123:
+    case DriverCommand::kSnapshotStart:
     case DriverCommand::kSnapshotStop:
     case DriverCommand::kSnapshotRead:
     case DriverCommand::kTimingStart:
@@ -120,7 +120,7 @@ bool RunFaceCommand(CjdFace& face, std::int32_t code, void* p, std::intptr_t a, 
         return face.EndLive(run);
     case DriverCommand::kLiveRead:
         return face.ReadLive(run);
-    case DriverCommand::kReserved123:
+    case DriverCommand::kSnapshotStart:
         return face.StartSnapshot(run);
     case DriverCommand::kSnapshotStop:
         return face.EndSnapshot(run);

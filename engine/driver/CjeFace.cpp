@@ -285,7 +285,7 @@ bool CjeFace::StartTimedRecording(const LoggingRegimeRecord& regime) {
 
 bool CjeFace::StartSnapshot(const LoggingRegimeRecord& regime) {
     // 123 is the driver's start of snapshot readings.
-    return StartRun(DriverCommand::kReserved123, regime, &CjeFace::StopSnapshot);
+    return StartRun(DriverCommand::kSnapshotStart, regime, &CjeFace::StopSnapshot);
 }
 
 bool CjeFace::StartRun(std::int32_t command, const LoggingRegimeRecord& regime, bool (CjeFace::*stop)()) {

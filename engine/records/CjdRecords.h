@@ -46,6 +46,46 @@ inline bool IsFailure(std::int32_t result) {
 }
 } // namespace DriverResult
 
+// The interface error codes a driver reports in the low bits of a failed result (the engine
+// shows a message for most of them); a code without the failure bit is a status.
+namespace DriverError {
+enum : std::int32_t {
+    kNotSupported = 1,
+    kOutOfMemory = 2,
+    kDriverFailed = 3,
+    // The user gave up waiting for the link.
+    kCancelled = 4,
+    kLinkFailed = 5,
+    kLinkLost = 6,
+    kSensorInfoMissing = 7,
+    kNoRemoteOrFastLogging = 8,
+    kNoSuitableSensors = 9,
+    kTimespanTooFastForSensors = 10,
+    kNoClockForTimeCondition = 11,
+    kRegimeNotSupported = 12,
+    kTimespanNotForRemote = 13,
+    kLoggerMemoryFull = 14,
+    kTriggerInputNotLogged = 15,
+    kNoRemoteFiles = 16,
+    kRemoteFileMissing = 17,
+    kRemoteFileWhileLogging = 18,
+    kRemoteFileUnreadable = 19,
+    kRemoteFileEmpty = 20,
+    kRemoteFileOverwritten = 21,
+    kRemoteFileNoSensors = 22,
+    kIdentifyError = 23,
+    // The light-gate timer reported a fault of its own.
+    kTimingFault = 25,
+    // A status: no new reading or event was waiting.
+    kNothingNew = 26,
+    kTimespanListUnreadable = 32,
+    kRemoteFileNotDeleted = 33,
+    kSensorInfoCheckPower = 34,
+    kTimespanTooFast = 35,
+    kScopeNotSupported = 36,
+};
+} // namespace DriverError
+
 namespace DriverCommand {
 enum : std::int32_t {
     kPreTranslate = 100,
@@ -71,7 +111,7 @@ enum : std::int32_t {
     kLiveStart = 120,
     kLiveStop = 121,
     kLiveRead = 122,
-    kReserved123 = 123,
+    kSnapshotStart = 123,
     kSnapshotStop = 124,
     kSnapshotRead = 125,
     kScopeStartInternal = 126,

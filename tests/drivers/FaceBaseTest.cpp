@@ -12,7 +12,7 @@ namespace {
 class FaceBase : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDriverResult(0);
+        SetDriverResult(DriverResult::kSuccess);
         CjdxGlobal::Get().SetHostCallback(nullptr);
     }
     void TearDown() override {
@@ -66,7 +66,7 @@ TEST_F(FaceBase, IntervalListFromTheLibrarysFolder) {
 
     const std::string text = "10, S, 0.1\n2, M, 1\n";
     WriteBytes(dir.file("timespan.csv"), std::vector<unsigned char>(text.begin(), text.end()));
-    SetDriverResult(0);
+    SetDriverResult(DriverResult::kSuccess);
     EXPECT_TRUE(face.GetIntervalList(nullptr, &count));
     ASSERT_EQ(count, 2);
     ASSERT_TRUE(face.GetIntervalList(blocks, &count));
@@ -156,7 +156,7 @@ TEST_F(FaceBase, AWaitingStartSamplesNothingUntilTriggered) {
 TEST_F(FaceBase, TimerEventsByQueueAndTimingStatus) {
     FaceSessionRecord run = MakeRun(0, 0);
     for (int i = 0; i < 2; ++i) {
-        SetDriverResult(0);
+        SetDriverResult(DriverResult::kSuccess);
         EXPECT_TRUE(face.ReadTimerEvents(&run));
         EXPECT_EQ(DriverLastResult(), 26);
         EXPECT_EQ(run.timerFailed, 0);
@@ -168,7 +168,7 @@ TEST_F(FaceBase, TimerEventsByQueueAndTimingStatus) {
     } cases[] = {{1, false, 6}, {2, false, 25}, {3, false, 0}};
     for (const Case& c : cases) {
         face.timingStatus = c.status;
-        SetDriverResult(0);
+        SetDriverResult(DriverResult::kSuccess);
         EXPECT_EQ(face.ReadTimerEvents(&run), c.ok) << c.status;
         EXPECT_EQ(DriverLastResult(), c.code) << c.status;
         EXPECT_EQ(run.timerFailed, 1) << c.status;

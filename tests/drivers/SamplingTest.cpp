@@ -8,7 +8,7 @@ namespace {
 class Sampling : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDriverResult(0);
+        SetDriverResult(DriverResult::kSuccess);
         ManualClock::now = 1000;
     }
     void TearDown() override { ReleaseSampleRing(); }
@@ -177,7 +177,7 @@ TEST_F(Sampling, LoggedReadingsComeFromTheOldestSampleForTheInputsInUse) {
     EXPECT_EQ(readings[1].raw, -1);
     EXPECT_EQ(readings[0].value, kMissingValue);
 
-    SetDriverResult(0);
+    SetDriverResult(DriverResult::kSuccess);
     SuspendSampling();
     EXPECT_FALSE(face.m_inputs.ReadLogged(readings));
     EXPECT_EQ(DriverLastResult(), 6);
@@ -235,11 +235,11 @@ TEST_F(Sampling, IdentificationWritesCopiesAndLeavesTheInputs) {
     // An input without an identity: codes 23 (reading failed) and 7 (none applied).
     face.Input(1).identityOk = false;
     face.Input(1).identity = SensorCode{};
-    SetDriverResult(0);
+    SetDriverResult(DriverResult::kSuccess);
     EXPECT_FALSE(face.m_inputs.IdentifyInto(records, &count));
     EXPECT_EQ(DriverLastResult(), 23);
     face.Input(1).identityOk = true;
-    SetDriverResult(0);
+    SetDriverResult(DriverResult::kSuccess);
     EXPECT_TRUE(face.m_inputs.IdentifyInto(records, &count));
     EXPECT_EQ(DriverLastResult(), 7);
 

@@ -32,7 +32,7 @@ InputSensorsRecord HostRecord(std::uint8_t kind) {
 
 class Workers : public ::testing::Test {
 protected:
-    void SetUp() override { SetDriverResult(0); }
+    void SetUp() override { SetDriverResult(DriverResult::kSuccess); }
     TestFace face;
 };
 

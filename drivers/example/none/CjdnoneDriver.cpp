@@ -288,7 +288,7 @@ bool CjdnoneFace::Connect() {
     CnoneData& data = ExampleData();
     if (!data.Load()) {
         Disconnect();
-        SetDriverResult(5);
+        SetDriverResult(DriverError::kLinkFailed);
         return false;
     }
     channelCount = data.GetColumnCount();
@@ -325,7 +325,7 @@ bool CjdnoneFace::BeginSampling(int period, int unit, bool control) {
 
 bool CjdnoneFace::StartSampling(int period, int unit, bool) {
     if (!AllocateSampleRing(m_inputs.Count(), 1001)) {
-        SetDriverResult(2);
+        SetDriverResult(DriverError::kOutOfMemory);
         return false;
     }
     g_samplingFace = this;

@@ -117,7 +117,7 @@ bool CnoneData::LoadFile(const CxxFileSpec& source) {
 
 bool CnoneData::Load() {
     if (!LoadFile(file)) {
-        SetDriverResult(6);
+        SetDriverResult(DriverError::kLinkLost);
         return false;
     }
     Rewind();

@@ -203,7 +203,7 @@ public:
             reading.fraction = 0.5;
             reading.value = 20.0 + i;
         }
-        SetDriverResult(0);
+        SetDriverResult(DriverResult::kSuccess);
         return true;
     }
 

@@ -89,7 +89,7 @@ TEST(ExampleTable, LoadRewindsAndReportsFailuresWithCode6) {
     WriteBytes(dir.file("empty.csv"), {});
     CnoneData data;
     data.file = CxxFileSpec(CxxTString().AssignNarrow(dir.file("a.csv")));
-    SetDriverResult(0);
+    SetDriverResult(DriverResult::kSuccess);
     ASSERT_TRUE(data.Load());
     EXPECT_EQ(Column(data, 1), (Values{2, 4}));
     EXPECT_EQ(DriverLastResult(), 0);
@@ -97,7 +97,7 @@ TEST(ExampleTable, LoadRewindsAndReportsFailuresWithCode6) {
     for (const char* name : {"empty.csv", "missing.csv"}) {
         SCOPED_TRACE(name);
         data.file = CxxFileSpec(CxxTString().AssignNarrow(dir.file(name)));
-        SetDriverResult(0);
+        SetDriverResult(DriverResult::kSuccess);
         EXPECT_FALSE(data.Load());
         EXPECT_EQ(DriverLastResult(), 6);
         EXPECT_EQ(data.GetColumnCount(), 0);
@@ -152,7 +152,7 @@ TEST(ExampleTable, ALineBeyondTheBoundIsRefusedAndOneAtItReads) {
     WriteBytes(dir.file("wide.csv"), std::vector<unsigned char>(wide.begin(), wide.end()));
     CnoneData data;
     data.file = CxxFileSpec(CxxTString().AssignNarrow(dir.file("wide.csv")));
-    SetDriverResult(0);
+    SetDriverResult(DriverResult::kSuccess);
     EXPECT_FALSE(data.Load());
     EXPECT_EQ(DriverLastResult(), 6);
 }

@@ -542,7 +542,7 @@ TEST_F(Sensing, AStartTheInterfaceRefusesLeavesTheFaceIdle) {
     };
     const Case cases[] = {
         {"timed", &CjeDoc::Start, DriverCommand::kStartLogging, DriverCommand::kTimedStop},
-        {"snapshot", &CjeDoc::Step, DriverCommand::kReserved123, DriverCommand::kSnapshotStop},
+        {"snapshot", &CjeDoc::Step, DriverCommand::kSnapshotStart, DriverCommand::kSnapshotStop},
         {"live", &CjeDoc::Test, DriverCommand::kLiveStart, DriverCommand::kLiveStop},
     };
     for (const Case& c : cases) {

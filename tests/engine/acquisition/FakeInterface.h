@@ -147,7 +147,7 @@ private:
         }
         case DriverCommand::kStartLogging:
         case DriverCommand::kLiveStart:
-        case DriverCommand::kReserved123:
+        case DriverCommand::kSnapshotStart:
             startedRegime = run->regime;
             run->readingCount = readingCount >= 0 ? readingCount : static_cast<std::int32_t>(inputs.size());
             return 0;
