@@ -26,6 +26,46 @@ void RangeOfChannel(CjeChannel* channel, CjeMinMaxReal& range) {
     range.MakeAscending();
 }
 
+// The mean of a sliding window: both ends only move forwards, so a pass costs one walk
+// however wide the window is. Values leave the window by subtraction, so the sum keeps the
+// rounding error of every step beside it (sum + carry is the window's sum to about twice a
+// double's figures): what left leaves no trace however long the walk, and the mean needs
+// nothing wider than a double. With `skipAbsent` the marks and NaNs are left out.
+template <bool skipAbsent>
+void SlideWindow(const double* x, const double* in, double* out, int count, double halfWidth) {
+    double sum = 0;
+    double carry = 0;
+    int present = 0;
+    const auto take = [&sum, &carry, &present](double value, bool enters) {
+        if (skipAbsent && !IsPresentValue(value))
+            return;
+        const double v = enters ? value : -value;
+        const double total = sum + v;
+        const double part = total - sum;
+        carry += (sum - (total - part)) + (v - part);
+        sum = total;
+        present += enters ? 1 : -1;
+    };
+    int left = 0;
+    int right = -1;
+    for (int i = 0; i < count; ++i) {
+        const double xi = x[i];
+        while (right + 1 < count && std::fabs(x[right + 1] - xi) <= halfWidth) {
+            ++right;
+            take(in[right], true);
+        }
+        while (left <= right && std::fabs(x[left] - xi) > halfWidth) {
+            take(in[left], false);
+            ++left;
+        }
+        if (present == 0) {
+            sum = 0;
+            carry = 0;
+        }
+        out[i] = present > 0 ? (sum + carry) / present : kMissingValue;
+    }
+}
+
 } // namespace
 
 CxxTString CjeFunction::FormatReal4(double v) {
@@ -114,47 +154,32 @@ void CjeFunction::PrepareRanges() {
 }
 
 void CjeFunction::MovingAverage(const double* x, const double* in, double* out, int count, double halfWidth) {
-    // A sliding window: both ends only move forwards, so a pass costs one walk however
-    // wide the window is. The sums are kept in extended precision, as values leave the
-    // window by subtraction.
-    long double sum = 0;
-    int present = 0;
-    int left = 0;
-    int right = -1;
-    for (int i = 0; i < count; ++i) {
-        const double xi = x[i];
-        while (right + 1 < count && std::fabs(x[right + 1] - xi) <= halfWidth) {
-            const double v = in[++right];
-            if (IsPresentValue(v)) {
-                sum += v;
-                ++present;
-            }
-        }
-        while (left <= right && std::fabs(x[left] - xi) > halfWidth) {
-            const double v = in[left++];
-            if (IsPresentValue(v)) {
-                sum -= v;
-                --present;
-            }
-        }
-        if (present == 0)
-            sum = 0;
-        out[i] = present > 0 ? static_cast<double>(sum / present) : kMissingValue;
-    }
+    // Values without gaps (a recording's usual stretch) skip the test of each value as it
+    // enters and leaves the window.
+    if (std::all_of(in, in + count, [](double v) { return IsPresentValue(v); }))
+        SlideWindow<false>(x, in, out, count, halfWidth);
+    else
+        SlideWindow<true>(x, in, out, count, halfWidth);
 }
 
 bool CjeFunction::SmoothStretch(std::vector<double>& out, int& first, int& last) {
     PrepareRanges();
-    out.clear();
-    if (!xChannel || !yChannel)
+    if (!xChannel || !yChannel) {
+        out.clear();
         return false;
+    }
     const CjeOrder& order = xChannel->GetValidOrder();
     const std::size_t count = static_cast<std::size_t>(order.GetVisibleCount());
-    out.assign(count, kMissingValue);
     first = -1;
     last = -1;
-    if (!order.FindRange(xRange.min, xRange.max, first, last) || last - first + 1 < 2)
+    if (!order.FindRange(xRange.min, xRange.max, first, last) || last - first + 1 < 2) {
+        out.assign(count, kMissingValue);
         return false;
+    }
+    // Only the places outside the stretch keep the mark: every pass writes the stretch.
+    out.resize(count);
+    std::fill(out.begin(), out.begin() + first, kMissingValue);
+    std::fill(out.begin() + last + 1, out.end(), kMissingValue);
     const int passes = std::clamp(smoothingPasses, 0, kMaxSmoothingPasses);
     const CjeValueReader ys(yChannel);
     const CjeValueReader xValues(xChannel);

@@ -247,3 +247,29 @@ TEST(SmoothingDigits, FasterPassesGiveTheValuesTheyGaveBefore) {
             EXPECT_NEAR(out[positions[k]], e.values[k], 1e-9) << e.passes << " passes at " << positions[k];
     }
 }
+
+// A value far larger than the rest (a spike of a faulty reading) leaves the sum by
+// subtraction: the windows after it hold the plain mean of their own values, to the last
+// figures, however many places the walk goes on.
+TEST(SmoothingDigits, ASpikeLeavesNoTraceOnceOutOfTheWindow) {
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 400; ++i) {
+        xs.push_back(i);
+        ys.push_back(i == 5 ? 1e17 : 0.1 * (i % 7) + 0.3);
+    }
+    RealChannel x, y;
+    x.Fill(xs);
+    y.Fill(ys);
+    x.Show(0, 399);
+    y.Show(-1e18, 1e18);
+    CjeFunction f;
+    f.xChannel = &x;
+    f.yChannel = &y;
+    f.smoothingPasses = 1;
+    std::vector<double> out;
+    ASSERT_TRUE(f.Smooth(out));
+    const std::vector<double> expected = WindowedMean(xs, ys, 2.5);
+    for (std::size_t i = 8; i < xs.size(); ++i)
+        ASSERT_NEAR(out[i], expected[i], 1e-13) << "at " << i;
+    EXPECT_NEAR(out[5], 1e17 / 5, 1e2);
+}
