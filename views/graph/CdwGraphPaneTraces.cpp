@@ -516,6 +516,39 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
     // at a time.
     const double* const xKept = recording && to > from ? xc->ValuesInPlace(from, to - from) : nullptr;
     const double* const yKept = recording && to > from ? channel->ValuesInPlace(from, to - from) : nullptr;
+    // Items of a block whose values are all graph values inside the ranges, their x values
+    // within xSpan and their rows within lo ... hi: each run of one column goes to the field
+    // whole, and a run whose rows are all marked already needs no y value, which `ys` reads
+    // only when asked. False, with nothing added, when they cross too many columns for that
+    // or lie near the device limits.
+    auto addColumnRuns = [&](const double* xs, int n, const CdwBlockSummary& xSpan, int lo, int hi,
+                             auto&& ys) {
+        const int c0 = mx.MapValid(xSpan.min), c1 = mx.MapValid(xSpan.max);
+        if (n <= 0 || mx.flat || !field.HasRows(lo, hi) || lo <= -kdwPixelLimit || hi >= kdwPixelLimit ||
+            std::min(c0, c1) <= -kdwPixelLimit || std::max(c0, c1) >= kdwPixelLimit)
+            return n == 0;
+        // Inside the limits MapValid is its arithmetic alone.
+        int column[CdwChannel::kBlockItems], runs[CdwChannel::kBlockItems + 1], run = 0;
+        for (int i = 0; i < n; ++i)
+            column[i] = static_cast<int>((xs[i] - mx.min) * mx.scale + mx.start);
+        runs[run++] = 0;
+        for (int i = 1; i < n && run < 8; ++i)
+            if (column[i] != column[i - 1])
+                runs[run++] = i;
+        if (run >= 8)
+            return false;
+        runs[run] = n;
+        const double* yv = nullptr;
+        for (int r = 0; r < run; ++r) {
+            const int col = column[runs[r]];
+            if (!field.HasColumn(col) || field.Covers(col, lo, hi))
+                continue;
+            if (!yv)
+                yv = ys();
+            field.AddInRows(col, yv + runs[r], runs[r + 1] - runs[r], my, lo, hi);
+        }
+        return true;
+    };
     for (int pos = from; pos < to; ++pos) {
         // In the order of recording a whole block without missing values and inside the
         // ranges makes a mark of every item, so it is read a block at a time; when its x
@@ -576,37 +609,12 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
                     // rows are all marked already needs no y value read.
                     if (!read)
                         readX();
-                    const int c0 = mx.MapValid(bx.min), c1 = mx.MapValid(bx.max);
                     const int a = my.MapValid(by.min), b = my.MapValid(by.max);
-                    const int lo = std::min(a, b), hi = std::max(a, b);
-                    int runs[B + 1], run = 0;
-                    if (!mx.flat && field.HasRows(lo, hi) && lo > -kdwPixelLimit && hi < kdwPixelLimit &&
-                        std::min(c0, c1) > -kdwPixelLimit && std::max(c0, c1) < kdwPixelLimit) {
-                        // Inside the limits MapValid is its arithmetic alone.
-                        int column[B];
-                        for (int i = 0; i < B; ++i)
-                            column[i] = static_cast<int>((xv[i] - mx.min) * mx.scale + mx.start);
-                        runs[run++] = 0;
-                        for (int i = 1; i < B && run < 8; ++i)
-                            if (column[i] != column[i - 1])
-                                runs[run++] = i;
-                        if (run < 8) {
-                            runs[run] = B;
-                            bool yRead = read;
-                            for (int r = 0; r < run; ++r) {
-                                const int col = column[runs[r]], n = runs[r + 1] - runs[r];
-                                if (!field.HasColumn(col) || field.Covers(col, lo, hi))
-                                    continue;
-                                if (!yRead)
-                                    readY();
-                                yRead = true;
-                                field.AddInRows(col, yv + runs[r], n, my, lo, hi);
-                            }
-                        } else {
-                            run = 0;
-                        }
-                    }
-                    if (run == 0) {
+                    if (!addColumnRuns(xv, B, bx, std::min(a, b), std::max(a, b), [&] {
+                            if (!read)
+                                readY();
+                            return yv;
+                        })) {
                         if (!read)
                             readY();
                         for (int i = 0; i < B; ++i)
@@ -617,16 +625,45 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
                 continue;
             }
             // A block with missing values (a gap in the time) or some outside the ranges:
-            // its items one by one as below, but read a block at a time.
+            // its items one by one as below, but read a block at a time. When the values it
+            // has all lie inside the ranges, its items with both values make a block of
+            // their own, gathered as a block across columns is.
             if (!read) {
                 readX();
                 readY();
             }
-            for (int i = 0; i < B; ++i) {
-                const double x = xv[i], y = yv[i];
-                if (!IsMissingOrNonFinite(x) && !IsMissingOrNonFinite(y) && xr.Contains(x) && yr.Contains(y))
-                    field.Add(mx.MapValid(x), my.MapValid(y));
+            const bool inside = bx.min <= bx.max && by.min <= by.max && xr.Contains(bx.min) &&
+                                xr.Contains(bx.max) && yr.Contains(by.min) && yr.Contains(by.max);
+            double xs[B], ys[B];
+            int n = 0;
+            // Where neither mark lies between a block's extremes, a value between them is a
+            // graph value and any other (a mark, a NaN) is not: one comparison with each
+            // extreme tells them apart, and no item takes a branch.
+            auto marksWithin = [](const CdwBlockSummary& s) {
+                return s.min <= kMissingValue && kFailedValue <= s.max;
+            };
+            if (inside && !marksWithin(bx) && !marksWithin(by)) {
+                for (int i = 0; i < B; ++i) {
+                    const double x = xv[i], y = yv[i];
+                    xs[n] = x;
+                    ys[n] = y;
+                    n += static_cast<int>((x >= bx.min) & (x <= bx.max) & (y >= by.min) & (y <= by.max));
+                }
+            } else {
+                for (int i = 0; i < B; ++i) {
+                    const double x = xv[i], y = yv[i];
+                    if (IsMissingOrNonFinite(x) || IsMissingOrNonFinite(y) ||
+                        (!inside && (!xr.Contains(x) || !yr.Contains(y))))
+                        continue;
+                    xs[n] = x;
+                    ys[n] = y;
+                    ++n;
+                }
             }
+            const int a = inside ? my.MapValid(by.min) : 0, b = inside ? my.MapValid(by.max) : 0;
+            if (!inside || !addColumnRuns(xs, n, bx, std::min(a, b), std::max(a, b), [&] { return ys; }))
+                for (int i = 0; i < n; ++i)
+                    field.Add(mx.MapValid(xs[i]), my.MapValid(ys[i]));
             pos += B - 1;
             continue;
         }

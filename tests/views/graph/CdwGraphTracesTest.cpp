@@ -449,21 +449,25 @@ TEST_F(TraceBench, ATimeWithGapsDrawsWhatTheWalkThroughItsOrderDraws) {
         bool join;
         int style, size;
     } looks[] = {{false, 0, 0}, {false, 0, 2}, {true, 0, 0}, {true, 1, 1}};
-    for (const auto& look : looks) {
-        w.part.param.joinPoints = look.join;
-        w.part.param.joinStyle = look.style;
-        w.part.param.pointSize = look.size;
-        order.holdsEveryItem = order.gapsLast = false;
-        CdwGraphPane::s_denseTraces = false;
-        const auto walked = Draw(s);
-        CdwGraphPane::s_denseTraces = true;
-        const auto gathered = Draw(s);
-        order.holdsEveryItem = order.gapsLast = true;
-        const auto asRecorded = Draw(s);
-        EXPECT_EQ(CountDifferences(walked, gathered), 0) << look.join << look.style << look.size;
-        EXPECT_EQ(CountDifferences(walked, asRecorded), 0) << look.join << look.style << look.size;
-        EXPECT_GT(CountDifferences(blank, asRecorded), 1000) << look.join << look.style << look.size;
-    }
+    // The whole time, and a part of it whose edges cut blocks with gaps.
+    for (const auto& [from, to] : {std::pair{0.0, (n - 1) * 0.01}, std::pair{61.3, 142.7}})
+        for (const auto& look : looks) {
+            SCOPED_TRACE(from);
+            w.time.SetRange(from, to);
+            w.part.param.joinPoints = look.join;
+            w.part.param.joinStyle = look.style;
+            w.part.param.pointSize = look.size;
+            order.holdsEveryItem = order.gapsLast = false;
+            CdwGraphPane::s_denseTraces = false;
+            const auto walked = Draw(s);
+            CdwGraphPane::s_denseTraces = true;
+            const auto gathered = Draw(s);
+            order.holdsEveryItem = order.gapsLast = true;
+            const auto asRecorded = Draw(s);
+            EXPECT_EQ(CountDifferences(walked, gathered), 0) << look.join << look.style << look.size;
+            EXPECT_EQ(CountDifferences(walked, asRecorded), 0) << look.join << look.style << look.size;
+            EXPECT_GT(CountDifferences(blank, asRecorded), 1000) << look.join << look.style << look.size;
+        }
 }
 
 // The benchmark's channel: a million items across a pane 1000 pixels wide.
