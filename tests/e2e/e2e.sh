@@ -442,6 +442,10 @@ start_recording() {
 # Logging > Stop, and the recording stands still.
 stop_recording() {
     menu l t
+    # The Start button's green arrow coming back is the program's own word that the run is
+    # over; a pause in what the windows draw is no sign of it on a busy machine, where the
+    # last readings may still be on their way after two still pictures.
+    wait_for 15 "the Start button after Stop" eval '[ "$(grab "$work/stopped-button.png"; changed_pixels "$work/before.png" "$work/stopped-button.png" "$start_button")" = 0 ]'
     wait_for 10 "the recording to stop" recording_still
 }
 
@@ -681,10 +685,15 @@ path_first_start() {
 path_sensing_recording() {
     open_sensing_template
     shot before-start
-    start_recording
-    shot recording
-    wait_for 5 "values in the Digits bar" eval 'grab "$work/live.png"; [ "$(inked_pixels "$work/live.png" "$digits_bar")" -gt 500 ]'
-    wait_for 5 "bars in the Bars bar" eval 'grab "$work/bars.png"; [ "$(coloured_pixels "$work/bars.png" "$bars_bar")" -gt 500 ]'
+    grab "$work/before.png"
+    [ "$(coloured_pixels "$work/before.png" "$graph_plot")" = 0 ] || fail "the Graph shows a trace before Start"
+    menu l s
+    # The template records for ten seconds and the Digits and Bars empty when it ends: the
+    # trace, the Digits and the Bars are looked at in one picture, so that a slow machine's
+    # waits do not add up past the run's end.
+    wait_for 15 "a trace, values in the Digits bar and bars in the Bars bar after Start" eval 'grab "$work/live.png"; [ "$(coloured_pixels "$work/live.png" "$graph_plot")" -gt 300 ] && [ "$(inked_pixels "$work/live.png" "$digits_bar")" -gt 500 ] && [ "$(coloured_pixels "$work/live.png" "$bars_bar")" -gt 500 ]'
+    step=$((step + 1))
+    cp "$work/live.png" "$(printf '%s/%s-%02d-%s.png' "$shots" "$path_name" "$step" recording)"
     [ "$(changed_pixels "$work/before.png" "$work/live.png" "$panel_readouts")" -gt 0 ] ||
         fail "the control panel shows no readings"
     wait_for 5 "the Digits and the control panel to follow the readings" readouts_changed "$work/live.png"
