@@ -1,6 +1,6 @@
 // Opening a long recording as the user does: File Open of a document of 8 channels of a
-// million readings each in the program (its application started as the program starts it,
-// offscreen), until the document's windows are laid out and painted (the Table fitted to
+// million readings each (and of 4 channels of ten million) in the program (its application started as the
+// program starts it, offscreen), until the document's windows are laid out and painted (the Table fitted to
 // its columns, the Graph drawn) and nothing is left to do, against `cp` of the same file run
 // as a process of its own (one read and one write of every byte). A document should open at
 // the speed of the disk, not of its own bookkeeping: at least half of cp's throughput, and
@@ -8,7 +8,9 @@
 // (so that every block of the store holds the same extremes); the same with gaps in its
 // time channel (runs of items whose time is missing, as a logger that dropped readings
 // leaves them); and every item timed with values that wander as a sensor's do, so that the
-// blocks' extremes differ from block to block.
+// blocks' extremes differ from block to block. The documents of ten million items, timed
+// and with gaps, are written when their benchmark first runs, so that a run filtered to the
+// others spends neither the time nor the memory.
 //
 // Files and the program's home go to $UPEX_BENCH_DIR, else /dev/shm, else the temporary
 // folder.
@@ -56,36 +58,51 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDocumentChannels = 8;
-constexpr int kDocumentItems = 1000000;
-
 // What the documents opened differ in.
 enum class Recording { Timed, GappedTime, Wandering };
+
+// The documents opened: eight channels of a million items, each kind, and four channels of
+// ten million, timed and gapped, where a store is too big for any cache.
+struct Shape {
+    Recording kind;
+    int channels;
+    int items;
+    const char* name;
+};
+constexpr Shape kShapes[] = {
+    {Recording::Timed, 8, 1000000, "timed"},
+    {Recording::GappedTime, 8, 1000000, "gapped"},
+    {Recording::Wandering, 8, 1000000, "wandering"},
+    {Recording::Timed, 4, 10000000, "timed-10m"},
+    {Recording::GappedTime, 4, 10000000, "gapped-10m"},
+};
+constexpr int kShapeCount = static_cast<int>(std::size(kShapes));
 
 // Items whose time is missing: a run of 10 in every 1000.
 bool TimeMissing(int item) {
     return item % 1000 >= 990;
 }
 
-// Eight sensor channels of a million readings each in the document, an item every
-// millisecond.
-void FillLongRecording(CjeDoc& doc, Recording kind) {
+// The shape's sensor channels in the document, an item every millisecond.
+void FillLongRecording(CjeDoc& doc, const Shape& shape) {
+    const Recording kind = shape.kind;
+    const int items = shape.items;
     auto* time = static_cast<CjeChannelTime*>(doc.GetSys()->GetTimeChannel());
     CjdTimespan timespan;
-    timespan.SetByItemPeriod(-1000, 1, kDocumentItems);
+    timespan.SetByItemPeriod(-1000, 1, items);
     time->ApplyTimespan(timespan, false);
-    doc.SetItemCount(kDocumentItems);
+    doc.SetItemCount(items);
     time->RecomputeValues();
-    time->SetItemCount(kDocumentItems);
-    doc.GetSys()->GetItemChannel()->SetItemCount(kDocumentItems);
+    time->SetItemCount(items);
+    doc.GetSys()->GetItemChannel()->SetItemCount(items);
     if (kind == Recording::GappedTime)
-        for (int i = 0; i < kDocumentItems; ++i)
+        for (int i = 0; i < items; ++i)
             if (TimeMissing(i))
                 time->ClearItemValue(i);
     std::uint32_t noise = 12345;
-    for (int c = 0; c < kDocumentChannels; ++c) {
+    for (int c = 0; c < shape.channels; ++c) {
         auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
-        for (int i = 0; i < kDocumentItems; ++i) {
+        for (int i = 0; i < items; ++i) {
             double v = (i % 977) * 0.125 + c;
             if (kind == Recording::Wandering) {
                 // A slow swing with a little noise: each block of the store its own extremes.
@@ -94,7 +111,7 @@ void FillLongRecording(CjeDoc& doc, Recording kind) {
             }
             channel->SetValue(i, v);
         }
-        channel->SetItemCount(kDocumentItems);
+        channel->SetItemCount(items);
     }
 }
 
@@ -127,23 +144,35 @@ protected:
 };
 
 BenchApp* g_app = nullptr;
-// The documents written, by their kind.
-fs::path g_documents[3];
+// The documents written, by their shape.
+fs::path g_documents[kShapeCount];
 
-const fs::path& DocumentFile(Recording kind) {
-    return g_documents[static_cast<int>(kind)];
+bool WriteDocument(BenchApp& app, const fs::path& path, const Shape& shape, bool againstTime);
+
+// The shape's document, written on first use.
+const fs::path& DocumentFile(int shape) {
+    fs::path& path = g_documents[shape];
+    if (path.empty()) {
+        const fs::path file = WorkFolder() / (std::string(kShapes[shape].name) + ".jsm");
+        if (!WriteDocument(*g_app, file, kShapes[shape], true)) {
+            std::fprintf(stderr, "the document was not written\n");
+            std::exit(1);
+        }
+        path = file;
+    }
+    return path;
 }
 
 // A new sensing document made through the program, its eight channels filled, the Table
 // opened beside the Graph (drawn against time, or the item number), saved as the program
 // saves it, and closed.
-bool WriteDocument(BenchApp& app, const fs::path& path, Recording kind, bool againstTime) {
+bool WriteDocument(BenchApp& app, const fs::path& path, const Shape& shape, bool againstTime) {
     app.DocServices().SetDocumentMode(CjeDocMode::Sensing);
     app.OnFileNew();
     CVexloraDoc* doc = GetCurrentDocument();
     if (!doc)
         return false;
-    FillLongRecording(doc->GetEngineDoc(), kind);
+    FillLongRecording(doc->GetEngineDoc(), shape);
     if (CWnd* frame = app.m_pMainWnd) {
         if (Count<CvTable>(*doc) == 0)
             frame->SendMessage(WM_COMMAND, ID_VIEW_TABLE, 0);
@@ -167,23 +196,24 @@ bool WriteDocument(BenchApp& app, const fs::path& path, Recording kind, bool aga
     return saved;
 }
 
-void SetBytes(benchmark::State& state, Recording kind) {
+void SetBytes(benchmark::State& state, int shape) {
     state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations() * fs::file_size(DocumentFile(kind))));
+        static_cast<std::int64_t>(state.iterations() * fs::file_size(DocumentFile(shape))));
 }
 
 // The times the opened document holds missing, as its kind has them.
-int MissingTimes(CjeDoc& doc) {
+int MissingTimes(CjeDoc& doc, int items) {
     CjeChannel* time = doc.GetSys()->GetTimeChannel();
     int missing = 0;
-    for (int i = 0; i < kDocumentItems; ++i)
+    for (int i = 0; i < items; ++i)
         missing += IsMissing(time->GetValue(i)) ? 1 : 0;
     return missing;
 }
 
-void OpenProject(benchmark::State& state, Recording kind) {
-    const std::u16string path = upex_bench::Wide(DocumentFile(kind));
-    const int gaps = kind == Recording::GappedTime ? kDocumentItems / 100 : 0;
+void OpenProject(benchmark::State& state, int shape) {
+    const std::u16string path = upex_bench::Wide(DocumentFile(shape));
+    const int items = kShapes[shape].items;
+    const int gaps = kShapes[shape].kind == Recording::GappedTime ? items / 100 : 0;
     int tables = 0, graphs = 0;
     for (auto _ : state) {
         const double start = upex_bench::WallSeconds();
@@ -193,11 +223,11 @@ void OpenProject(benchmark::State& state, Recording kind) {
             frame->UpdateWindow();
         AfxPumpWaitingMessages();
         state.SetIterationTime(upex_bench::WallSeconds() - start);
-        if (!doc || doc->GetEngineDoc().GetItemCount() != kDocumentItems) {
+        if (!doc || doc->GetEngineDoc().GetItemCount() != items) {
             state.SkipWithError("the document did not open");
             return;
         }
-        if (MissingTimes(doc->GetEngineDoc()) != gaps) {
+        if (MissingTimes(doc->GetEngineDoc(), items) != gaps) {
             state.SkipWithError("the document opened without its gaps");
             return;
         }
@@ -206,7 +236,7 @@ void OpenProject(benchmark::State& state, Recording kind) {
         g_app->CloseAllDocuments(true);
         AfxPumpWaitingMessages();
     }
-    SetBytes(state, kind);
+    SetBytes(state, shape);
     state.counters["tables"] = tables;
     state.counters["graphs"] = graphs;
     // Half of cp's throughput at least, and a fifth of a second at most.
@@ -215,8 +245,8 @@ void OpenProject(benchmark::State& state, Recording kind) {
 }
 
 // cp: every byte read and written again, by the system's copy program.
-void CopyPeer(benchmark::State& state, Recording kind) {
-    const fs::path& path = DocumentFile(kind);
+void CopyPeer(benchmark::State& state, int shape) {
+    const fs::path& path = DocumentFile(shape);
     const std::string copy = (WorkFolder() / "copy.jsm").string();
     const std::string from = path.string();
     for (auto _ : state) {
@@ -231,37 +261,53 @@ void CopyPeer(benchmark::State& state, Recording kind) {
         state.SetIterationTime(upex_bench::WallSeconds() - start);
     }
     fs::remove(copy);
-    SetBytes(state, kind);
+    SetBytes(state, shape);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(OpenProject, timed, Recording::Timed)
+BENCHMARK_CAPTURE(OpenProject, timed, 0)
     ->Name("FileOpen8x1MWithWindows/project")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-BENCHMARK_CAPTURE(CopyPeer, timed, Recording::Timed)
+BENCHMARK_CAPTURE(CopyPeer, timed, 0)
     ->Name("FileOpen8x1MWithWindows/peer")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-BENCHMARK_CAPTURE(OpenProject, gapped, Recording::GappedTime)
+BENCHMARK_CAPTURE(OpenProject, gapped, 1)
     ->Name("FileOpen8x1MGappedTimeWithWindows/project")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-BENCHMARK_CAPTURE(CopyPeer, gapped, Recording::GappedTime)
+BENCHMARK_CAPTURE(CopyPeer, gapped, 1)
     ->Name("FileOpen8x1MGappedTimeWithWindows/peer")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-BENCHMARK_CAPTURE(OpenProject, wandering, Recording::Wandering)
+BENCHMARK_CAPTURE(OpenProject, wandering, 2)
     ->Name("FileOpen8x1MWanderingWithWindows/project")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-BENCHMARK_CAPTURE(CopyPeer, wandering, Recording::Wandering)
+BENCHMARK_CAPTURE(CopyPeer, wandering, 2)
     ->Name("FileOpen8x1MWanderingWithWindows/peer")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+BENCHMARK_CAPTURE(OpenProject, timed10m, 3)
+    ->Name("FileOpen4x10MWithWindows/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(CopyPeer, timed10m, 3)
+    ->Name("FileOpen4x10MWithWindows/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(OpenProject, gapped10m, 4)
+    ->Name("FileOpen4x10MGappedTimeWithWindows/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(CopyPeer, gapped10m, 4)
+    ->Name("FileOpen4x10MGappedTimeWithWindows/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
-// The program started as the benchmark's own: `--write-document PATH [timed|gapped|wandering]`
+// The program started as the benchmark's own: `--write-document PATH [KIND]` (a shape's name)
 // only writes that document, drawn against time; without a kind, the timed one against item
 // numbers, which the start benchmark opens in the running program.
 int main(int argc, char** argv) {
@@ -292,13 +338,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the program did not start\n");
         return 1;
     }
-    // Written alone, the timed recording unless a kind follows the path.
-    const char* names[] = {"timed", "gapped", "wandering"};
-    for (int k = 0; k < 3; ++k) {
-        if (writeOnly && !(argc > 3 ? std::strcmp(argv[3], names[k]) == 0 : k == 0))
+    // Written alone, the timed recording unless a kind follows the path; the others are
+    // written as their benchmarks first ask for them.
+    for (int k = 0; k < kShapeCount && writeOnly; ++k) {
+        if (!(argc > 3 ? std::strcmp(argv[3], kShapes[k].name) == 0 : k == 0))
             continue;
-        g_documents[k] = writeOnly ? fs::path(argv[2]) : WorkFolder() / (std::string(names[k]) + ".jsm");
-        if (!WriteDocument(app, g_documents[k], static_cast<Recording>(k), !writeOnly || argc > 3)) {
+        g_documents[k] = argv[2];
+        if (!WriteDocument(app, g_documents[k], kShapes[k], argc > 3)) {
             std::fprintf(stderr, "the document was not written\n");
             return 1;
         }
