@@ -239,9 +239,10 @@ void OpenProject(benchmark::State& state, int shape) {
     SetBytes(state, shape);
     state.counters["tables"] = tables;
     state.counters["graphs"] = graphs;
-    // Half of cp's throughput at least, and a fifth of a second at most.
+    // Half of cp's throughput at least, and a fifth of a second at most for each eight
+    // million values.
     state.counters["goal"] = 2.0;
-    state.counters["goal_seconds"] = 0.2;
+    state.counters["goal_seconds"] = 0.2 * kShapes[shape].channels * (kShapes[shape].items / 8.0e6);
 }
 
 // cp: every byte read and written again, by the system's copy program.
