@@ -542,63 +542,69 @@ bool CVexloraDoc::CaptureMainWindow(CWnd* hide, CDC* dc, int width, int height, 
 
 // --- saving --------------------------------------------------------------------------------
 
-bool CVexloraDoc::SaveWithDialog(const std::u16string& initialName, bool usePathIfEmpty,
-                                 bool defaultNameIfEmpty, bool alwaysAsk, UINT titleId, bool deleteOnFailure,
-                                 bool adoptPath, bool restoreModified) {
+bool CVexloraDoc::SaveWithDialog(const SaveRequest& request) {
     // Changes not yet taken in by an idle pass count as modified already, so that a copy that
     // restores the modified state afterwards does not lose them.
     m_engine.SettleChanges();
     const BOOL wasModified = IsModified();
-    std::u16string name = initialName;
-    if (name.empty() && usePathIfEmpty)
+    std::u16string name = request.name;
+    if (name.empty() && request.fallback != SaveNameFallback::None)
         name = m_strPathName;
-    if (name.empty() && defaultNameIfEmpty)
+    if (name.empty() && request.fallback == SaveNameFallback::PathThenTitle)
         DefaultFileName(name);
-    if (alwaysAsk || name.empty())
-        if (!PromptFileName(name, titleId))
+    if (request.alwaysAsk || name.empty())
+        if (!PromptFileName(name, request.titleId))
             return false;
     if (!ConfirmReplacingChangedFile(name))
         return false;
-    if (!WriteToFile(name, deleteOnFailure))
+    if (!WriteToFile(name))
         return false;
-    if (adoptPath || name == m_diskCopy.path)
+    const bool ownFile = request.target == SaveTarget::Document;
+    if (ownFile || name == m_diskCopy.path)
         RememberDiskCopy(name);
-    if (adoptPath)
+    if (ownFile)
         SetPathName(name.c_str(), TRUE);
-    if (restoreModified)
+    else
         SetModifiedFlag(wasModified);
     return true;
 }
 
 bool CVexloraDoc::SaveAs() {
-    return SaveWithDialog({}, true, true, true, AFX_IDS_SAVEFILE, true, true, false);
+    return SaveWithDialog({});
 }
 
 bool CVexloraDoc::SaveCopyAs() {
     // The document's own file still lacks what the copy holds: it stays modified.
-    return SaveWithDialog({}, true, false, true, AFX_IDS_SAVEFILECOPY, true, false, true);
+    return SaveWithDialog(
+        {.fallback = SaveNameFallback::Path, .titleId = AFX_IDS_SAVEFILECOPY, .target = SaveTarget::Copy});
 }
 
 bool CVexloraDoc::SaveSelectionAs() {
-    return SaveWithDialog(LoadString16(IDS_SELECTION_FILE_NAME), false, false, true, IDS_SAVE_SELECTION_AS,
-                          true, false, true);
+    return SaveWithDialog({.name = LoadString16(IDS_SELECTION_FILE_NAME),
+                           .fallback = SaveNameFallback::None,
+                           .titleId = IDS_SAVE_SELECTION_AS,
+                           .target = SaveTarget::Copy});
 }
 
 BOOL CVexloraDoc::DoFileSave() {
     const bool ask = m_strPathName.empty() || !FileExists(m_strPathName) || FileIsReadOnly(m_strPathName);
-    return SaveWithDialog(m_strPathName, true, true, ask, AFX_IDS_SAVEFILE, true, true, false) ? TRUE : FALSE;
+    return SaveWithDialog({.name = m_strPathName, .alwaysAsk = ask}) ? TRUE : FALSE;
 }
 
 BOOL CVexloraDoc::DoSave(const char16_t* lpszPathName, BOOL bReplace) {
     const std::u16string path = lpszPathName ? lpszPathName : u"";
-    return SaveWithDialog(path, true, bReplace != FALSE, path.empty(),
-                          bReplace ? AFX_IDS_SAVEFILE : AFX_IDS_SAVEFILECOPY, lpszPathName == nullptr,
-                          bReplace != FALSE, false)
+    if (bReplace)
+        return SaveWithDialog({.name = path, .alwaysAsk = path.empty()}) ? TRUE : FALSE;
+    return SaveWithDialog({.name = path,
+                           .fallback = SaveNameFallback::Path,
+                           .alwaysAsk = path.empty(),
+                           .titleId = AFX_IDS_SAVEFILECOPY,
+                           .target = SaveTarget::Copy})
                ? TRUE
                : FALSE;
 }
 
-bool CVexloraDoc::WriteToFile(const std::u16string& path, bool deleteOnFailure) {
+bool CVexloraDoc::WriteToFile(const std::u16string& path) {
     if (path.size() >= kMaxPath) {
         TellPathTooLong(path);
         return false;
@@ -618,9 +624,7 @@ bool CVexloraDoc::WriteToFile(const std::u16string& path, bool deleteOnFailure) 
     if (app)
         app->DoWaitCursor(-1);
     // A failed save never touched the target: the new bytes went to a file of their own,
-    // which the save removed. What the user had on disk is the last good copy and stays,
-    // so there is nothing left to delete whether or not deleteOnFailure asked for it.
-    (void)deleteOnFailure;
+    // which the save removed. What the user had on disk is the last good copy and stays.
     return ok != FALSE;
 }
 

@@ -106,12 +106,23 @@ public:
     using CjeDocOwner::UpdateAllViews;
 
     // --- saving ---
-    bool SaveWithDialog(const std::u16string& initialName, bool usePathIfEmpty, bool defaultNameIfEmpty,
-                        bool alwaysAsk, UINT titleId, bool deleteOnFailure, bool adoptPath,
-                        bool restoreModified);
+    // Where an empty name is looked for before the dialog asks for one.
+    enum class SaveNameFallback { None, Path, PathThenTitle };
+    // What the written file is to the document: its own file, which it takes as its path and
+    // which leaves it unmodified, or a copy, after which it keeps its path and modified state.
+    enum class SaveTarget { Document, Copy };
+    struct SaveRequest {
+        std::u16string name;
+        SaveNameFallback fallback = SaveNameFallback::PathThenTitle;
+        // Otherwise the dialog comes only when no name was found.
+        bool alwaysAsk = true;
+        UINT titleId = AFX_IDS_SAVEFILE;
+        SaveTarget target = SaveTarget::Document;
+    };
+    bool SaveWithDialog(const SaveRequest& request);
     bool SaveAs() override;
     bool SaveSelectionAs() override;
-    bool WriteToFile(const std::u16string& path, bool deleteOnFailure);
+    bool WriteToFile(const std::u16string& path);
     void DefaultFileName(std::u16string& name);
     bool PromptFileName(std::u16string& name, UINT titleId);
     bool PromptExportFileName(CxxFileSpec& file, int exportKind);

@@ -410,7 +410,7 @@ TEST_F(DocumentLife, AFailedSaveLeavesTheOldFileAsItWasAndNothingElse) {
     doc.m_bAutoDelete = FALSE;
     ASSERT_TRUE(doc.OnNewDocument());
     const std::u16string path = File("kept.jsm");
-    ASSERT_TRUE(doc.WriteToFile(path, true));
+    ASSERT_TRUE(doc.WriteToFile(path));
     const Bytes before = ReadBytes(dir.file("kept.jsm"));
     doc.GetEngineDoc().AddColumn(CjeSOBKind::Variable);
     doc.fail = true;
@@ -434,7 +434,7 @@ TEST_F(DocumentLife, ASaveOverAFileAnotherProgramChangedAsksFirst) {
         CVexloraDoc first;
         first.m_bAutoDelete = FALSE;
         ASSERT_TRUE(first.OnNewDocument());
-        ASSERT_TRUE(first.WriteToFile(path, true));
+        ASSERT_TRUE(first.WriteToFile(path));
     }
     for (const int answer : {IDNO, IDYES}) {
         SCOPED_TRACE(answer == IDYES ? "yes" : "no");
@@ -469,7 +469,7 @@ TEST_F(DocumentLife, ASaveOverAFileAnotherProgramChangedAsksFirst) {
         EXPECT_FALSE(theirs.IsModified());
         // What the other program's document holds now is what the file holds.
         const std::u16string copy = File("theirs.jsm");
-        ASSERT_TRUE(theirs.WriteToFile(copy, true));
+        ASSERT_TRUE(theirs.WriteToFile(copy));
         EXPECT_EQ(ReadBytes(dir.file("shared.jsm")), ReadBytes(dir.file("theirs.jsm")));
         theirs.GetEngineDoc().SetModified();
         messages.clear();
