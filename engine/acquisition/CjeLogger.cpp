@@ -263,6 +263,26 @@ void CjeLogger::RestartMonitor() {
     NotifyStarted();
 }
 
+bool CjeLogger::FollowDocumentHint(CjeHint hint, bool inOwnMode) {
+    switch (hint) {
+    case CjeHint::ModeChanging:
+        if (inOwnMode)
+            Stop();
+        return true;
+    case CjeHint::ModeChanged:
+    case CjeHint::Modified:
+        ResetState();
+        return true;
+    case CjeHint::AxisChannelChanged:
+    case CjeHint::ZoomView:
+    case CjeHint::AxisChannelsSet:
+        RestartMonitor();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CjeLogger::SetMonitorRate(bool flag) {
     if (m_doc)
         m_doc->GetMonitor().SetAnalysis(1, flag ? 1 : 0, 99);

@@ -122,6 +122,10 @@ protected:
                                      std::initializer_list<CjeSOBKind> recordedKinds) const;
     // As above, and the interface is connected and free, for the starts that talk to it.
     bool ReadyToStartWithInterface() const;
+    // What a logger does on the document's mode and axis hints: a run of its own mode stops
+    // as the mode is about to change, a changed mode or document starts its state afresh,
+    // and the monitor restarts on the new axes. False for a hint it leaves to the logger.
+    bool FollowDocumentHint(CjeHint hint, bool inOwnMode);
 };
 
 // The reason the data-loss question gives before stored data is replayed into a document

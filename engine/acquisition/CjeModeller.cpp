@@ -149,27 +149,11 @@ void CjeModeller::OnUpdate(const CjeHintNote& note) {
             SetModelObject(nullptr);
         return;
     }
-    switch (hint) {
-    case CjeHint::ModeChanging:
-        if (IsModellingMode())
-            Stop();
-        break;
-    case CjeHint::ModeChanged:
-    case CjeHint::Modified:
-        ResetState();
-        break;
-    case CjeHint::AxisChannelChanged:
-    case CjeHint::ZoomView:
-    case CjeHint::AxisChannelsSet:
-        RestartMonitor();
-        break;
-    default:
-        // A model object that can no longer be stepped along is let go.
-        if (auto* channel = dynamic_cast<CjeChannel*>(m_modelObject);
-            channel && !channel->CanBeSteppingChannel())
-            SetModelObject(nullptr);
-        break;
-    }
+    if (FollowDocumentHint(hint, IsModellingMode()))
+        return;
+    // A model object that can no longer be stepped along is let go.
+    if (auto* channel = dynamic_cast<CjeChannel*>(m_modelObject); channel && !channel->CanBeSteppingChannel())
+        SetModelObject(nullptr);
 }
 
 // --- the logger interface ------------------------------------------------------------------------

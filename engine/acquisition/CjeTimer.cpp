@@ -121,24 +121,7 @@ void CjeTimer::Serialize(CxxArchive& ar) {
 }
 
 void CjeTimer::OnUpdate(const CjeHintNote& note) {
-    const CjeHint hint = note.hint;
-    switch (hint) {
-    case CjeHint::ModeChanging:
-        if (IsTimingMode())
-            Stop();
-        break;
-    case CjeHint::ModeChanged:
-    case CjeHint::Modified:
-        ResetState();
-        break;
-    case CjeHint::AxisChannelChanged:
-    case CjeHint::ZoomView:
-    case CjeHint::AxisChannelsSet:
-        RestartMonitor();
-        break;
-    default:
-        break;
-    }
+    FollowDocumentHint(note.hint, IsTimingMode());
 }
 
 bool CjeTimer::IsTimingMode() const {

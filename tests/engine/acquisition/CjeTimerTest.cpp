@@ -325,6 +325,37 @@ TEST_F(Timing, DeletingAnItemDuringAnAThenBRunStartsThePairAgain) {
     doc.Stop();
 }
 
+// A run ends through the interface when its own mode is about to be left, starts afresh on a
+// changed mode or document, and goes on through another mode's change and any other hint.
+TEST_F(Timing, ModeAndDocumentHintsEndARunOrLeaveItGoing) {
+    SetUp(kTimingTime, kTimingAtA);
+    struct Case {
+        const char* what;
+        CjeHint hint;
+        CjeDocMode modeWhenHeard;
+        bool running;
+        int faceStops;
+    };
+    for (const Case& c : {Case{"another mode changing", CjeHint::ModeChanging, CjeDocMode::Sensing, true, 0},
+                          Case{"its own mode changing", CjeHint::ModeChanging, CjeDocMode::Timing, false, 1},
+                          Case{"the mode changed", CjeHint::ModeChanged, CjeDocMode::Timing, false, 0},
+                          Case{"the document modified", CjeHint::Modified, CjeDocMode::Timing, false, 0},
+                          Case{"an idle tick", CjeHint::IdleTick, CjeDocMode::Timing, true, 0}}) {
+        SCOPED_TRACE(c.what);
+        doc.m_mode = CjeDocMode::Timing;
+        if (Timer().GetState() == CjeLoggerState::Idle)
+            doc.Start();
+        ASSERT_EQ(Timer().GetState(), CjeLoggerState::Running);
+        const int stopsBefore = face.stops;
+        doc.m_mode = c.modeWhenHeard;
+        Timer().OnUpdate({c.hint});
+        EXPECT_EQ(Timer().GetState() == CjeLoggerState::Running, c.running);
+        EXPECT_EQ(face.stops - stopsBefore, c.faceStops);
+    }
+    doc.m_mode = CjeDocMode::Timing;
+    doc.Stop();
+}
+
 TEST_F(Timing, ALostLinkStopsTheRunAndKeepsTheItems) {
     SetUp(kTimingTime, kTimingAtA);
     doc.Start();
