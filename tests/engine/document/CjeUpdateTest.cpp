@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
+
 namespace {
 
 DWORD g_now = 1000;
@@ -39,23 +44,31 @@ std::vector<int> DueCalls(CjeUpdate& update, int calls) {
 } // namespace
 
 TEST(IsRedrawHint, AcceptsExactlyTheRebuildingHints) {
-    std::vector<int> expected = {0, 1, 3, 71, 98, 99, 108, 109, 112};
-    for (int h = 8; h <= 23; ++h)
-        expected.push_back(h);
-    for (int h = 29; h <= 36; ++h)
-        expected.push_back(h);
-    for (int h = 58; h <= 66; ++h)
-        expected.push_back(h);
-    for (int h = 74; h <= 80; ++h)
-        expected.push_back(h);
-    for (int h = 82; h <= 84; ++h)
-        expected.push_back(h);
-    for (int h = -5; h <= 300; ++h) {
-        const bool want = std::find(expected.begin(), expected.end(), h) != expected.end();
-        EXPECT_EQ(IsRedrawHint(CjeHint{h}), want) << "hint " << h;
-    }
-    for (int h : {2, 24, 131, 30003})
-        EXPECT_FALSE(IsRedrawHint(CjeHint{h})) << "hint " << h;
+    // The hints after which a whole window is rebuilt, as runs from first to last; every
+    // number outside them, named or not, is handled piecemeal.
+    const std::pair<CjeHint, CjeHint> rebuilding[] = {
+        {CjeHint::None, CjeHint::NewDocument},
+        {CjeHint::PathChanged, CjeHint::PathChanged},
+        {CjeHint::ClearedForInterface, CjeHint::ObjectShown},
+        {CjeHint::VariableEdited, CjeHint::RowsDeleted},
+        {CjeHint::TimeUnitChanged, CjeHint::RuleEditorDeleted},
+        {CjeHint::RuleChanged, CjeHint::RuleChanged},
+        {CjeHint::ChannelCreated, CjeHint::Reserved80},
+        {CjeHint::ModellerChanged, CjeHint::RowAdded},
+        {CjeHint::ValueEdited, CjeHint::TextChannelChanged},
+        {CjeHint::AnalysisSettings, CjeHint::AnalysisSettingsRates},
+        {CjeHint::OptionsChanged, CjeHint::OptionsChanged},
+    };
+    const auto rebuilds = [&](int number) {
+        return std::any_of(std::begin(rebuilding), std::end(rebuilding), [number](const auto& run) {
+            return number >= HintNumber(run.first) && number <= HintNumber(run.second);
+        });
+    };
+    for (int h = -5; h <= 300; ++h)
+        EXPECT_EQ(IsRedrawHint(CjeHint{h}), rebuilds(h)) << "hint " << h;
+    for (CjeHint hint : {CjeHint::DocumentLoaded, CjeHint::IdleTick, CjeHint::ModeChanged,
+                         CjeHint::ItemRecorded, CjeHint::AxisChannelsSet, CjeHint::MovieObjectChanged})
+        EXPECT_FALSE(IsRedrawHint(hint)) << "hint " << HintNumber(hint);
 }
 
 TEST_F(FaceAndClock, ThrottleIsDueEveryFourthCallOnlyWhileTheFaceStreams) {
