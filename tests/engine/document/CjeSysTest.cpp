@@ -297,25 +297,45 @@ public:
     }
 };
 
-} // namespace
-
-TEST(CjeSysArchive, AVersionTwoSystemFillsNumericFromColumns) {
-    StoredChannel::Creator();
+// A source document whose system, or a part of it, is written to `out`, and a target document
+// that reads those bytes as opening the file would.
+class SysArchive : public testing::Test {
+protected:
+    void SetUp() override {
+        StoredChannel::Creator();
+        ArchiveRegisterObject(out, &source);
+    }
+    CjeSys& SourceSys() { return *source.GetSys(); }
+    CjeSys& TargetSys() { return *target.GetSys(); }
+    // A stored channel of the kind, filed in the source's system.
+    StoredChannel* Filed(CjeSOBKind kind) {
+        auto made = std::make_unique<StoredChannel>();
+        made->SetKind(kind);
+        made->SetDoc(&source);
+        return static_cast<StoredChannel*>(SourceSys().AddSOB(std::move(made)));
+    }
+    // Runs `read` on what was written, with the target as the document being read.
+    void ReadBack(const std::function<void(VectorArchive&)>& read) {
+        VectorArchive in(out.bytes);
+        ArchiveRegisterObject(in, &target);
+        CjeDoc::ReadingScope scope(&target);
+        read(in);
+    }
     DocDouble sourceSeams;
     CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
-    CjeSys& sys = *source.GetSys();
-    auto* number = new StoredChannel;
-    number->SetKind(CjeSOBKind::AnalogChannel);
-    number->SetDoc(&source);
-    sys.AddSOB(std::unique_ptr<CjeSOB>(number));
-    auto* text = new StoredChannel;
-    text->SetKind(CjeSOBKind::TextChannel);
-    text->SetDoc(&source);
-    sys.AddSOB(std::unique_ptr<CjeSOB>(text));
+    DocDouble targetSeams;
+    CjeDoc target{targetSeams.services, targetSeams.dialogs};
+    VectorArchive out{true};
+};
+
+} // namespace
+
+TEST_F(SysArchive, AVersionTwoSystemFillsNumericFromColumns) {
+    CjeSys& sys = SourceSys();
+    Filed(CjeSOBKind::AnalogChannel);
+    StoredChannel* text = Filed(CjeSOBKind::TextChannel);
     ASSERT_FALSE(sys.GetNumeric().Contains(text));
 
-    VectorArchive out(true);
-    ArchiveRegisterObject(out, &source);
     out.SerializeClass(CjeSys::Creator());
     out.bytes[0] = 2; // the class header's version
     sys.CjeDocRoot::Serialize(out);
@@ -339,20 +359,17 @@ TEST(CjeSysArchive, AVersionTwoSystemFillsNumericFromColumns) {
     for (int v : {2010, 5, 6, 7, 8, 9, 0})
         out.WriteInt32(v);
 
-    DocDouble targetSeams;
-    CjeDoc target{targetSeams.services, targetSeams.dialogs};
-    VectorArchive in(out.bytes);
-    ArchiveRegisterObject(in, &target);
-    CjeDoc::ReadingScope scope(&target);
-    try {
-        target.GetSys()->Serialize(in);
-    } catch (const ArchiveRaised& e) {
-        std::string dump;
-        for (std::size_t i = 0; i < std::min<std::size_t>(in.bytes.size(), 120); ++i)
-            dump += (in.bytes[i] >= 32 && in.bytes[i] < 127) ? char(in.bytes[i]) : '.';
-        FAIL() << "archive error " << e.code << " at " << in.pos << " " << dump;
-    }
-    CjeSys& back = *target.GetSys();
+    ReadBack([&](VectorArchive& in) {
+        try {
+            TargetSys().Serialize(in);
+        } catch (const ArchiveRaised& e) {
+            std::string dump;
+            for (std::size_t i = 0; i < std::min<std::size_t>(in.bytes.size(), 120); ++i)
+                dump += (in.bytes[i] >= 32 && in.bytes[i] < 127) ? char(in.bytes[i]) : '.';
+            FAIL() << "archive error " << e.code << " at " << in.pos << " " << dump;
+        }
+    });
+    CjeSys& back = TargetSys();
     EXPECT_EQ(back.GetAll().Count(), 2);
     EXPECT_EQ(back.GetNumeric().Count(), 2); // the text channel too
     EXPECT_EQ(back.GetStartDate().tm_year, 110);
@@ -495,65 +512,35 @@ TEST_F(SysTest, DeletingEverythingAndRemovingCaptions) {
     EXPECT_TRUE(Sys().GetEvaluation().IsEmpty());
 }
 
-TEST(CjeSysArchive, AnObjectOutsideTheMasterListIsRefusedWithoutBeingLost) {
-    StoredChannel::Creator();
-    DocDouble sourceSeams;
-    CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
-    CjeSys& sys = *source.GetSys();
-    auto* kept = new StoredChannel;
-    kept->SetKind(CjeSOBKind::AnalogChannel);
-    kept->SetDoc(&source);
-    sys.AddSOB(std::unique_ptr<CjeSOB>(kept));
-    auto* stray = new StoredChannel;
-    stray->SetKind(CjeSOBKind::AnalogChannel);
-    stray->SetDoc(&source);
-    sys.AddSOB(std::unique_ptr<CjeSOB>(stray));
+TEST_F(SysArchive, AnObjectOutsideTheMasterListIsRefusedWithoutBeingLost) {
+    CjeSys& sys = SourceSys();
+    Filed(CjeSOBKind::AnalogChannel);
+    StoredChannel* stray = Filed(CjeSOBKind::AnalogChannel);
     // As a damaged file would have it: listed, but not in the master list.
     const std::unique_ptr<CjeSOB> strayOwner = sys.GetAll().Release(stray);
-    VectorArchive out(true);
-    ArchiveRegisterObject(out, &source);
     sys.Serialize(out);
     EXPECT_EQ(sys.RemoveSOB(stray, false), nullptr);
 
-    DocDouble targetSeams;
-    CjeDoc target{targetSeams.services, targetSeams.dialogs};
-    VectorArchive in(out.bytes);
-    ArchiveRegisterObject(in, &target);
-    CjeDoc::ReadingScope scope(&target);
-    EXPECT_THROW(target.GetSys()->Serialize(in), ArchiveRaised);
+    ReadBack([&](VectorArchive& in) { EXPECT_THROW(TargetSys().Serialize(in), ArchiveRaised); });
     // The refused document still lists the stray object where it was read, so the master
     // list keeps it too: both go with the target, and neither is freed while listed.
-    EXPECT_EQ(target.GetSys()->GetAll().Count(), 2);
-    EXPECT_EQ(target.GetSys()->GetChannels().Count(), 2);
-    for (CjeSOB* listed : target.GetSys()->GetChannels())
-        EXPECT_TRUE(target.GetSys()->GetAll().Contains(listed));
+    EXPECT_EQ(TargetSys().GetAll().Count(), 2);
+    EXPECT_EQ(TargetSys().GetChannels().Count(), 2);
+    for (CjeSOB* listed : TargetSys().GetChannels())
+        EXPECT_TRUE(TargetSys().GetAll().Contains(listed));
 }
 
-TEST(CjeSysArchive, TheCurrentLayoutRoundTrips) {
-    StoredChannel::Creator();
-    DocDouble sourceSeams;
-    CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
-    CjeSys& sys = *source.GetSys();
-    for (CjeSOBKind kind : {CjeSOBKind::ItemChannel, CjeSOBKind::TimeChannel, CjeSOBKind::AnalogChannel}) {
-        auto* c = new StoredChannel;
-        c->SetKind(kind);
-        c->SetDoc(&source);
-        sys.AddSOB(std::unique_ptr<CjeSOB>(c));
-    }
+TEST_F(SysArchive, TheCurrentLayoutRoundTrips) {
+    CjeSys& sys = SourceSys();
+    for (CjeSOBKind kind : {CjeSOBKind::ItemChannel, CjeSOBKind::TimeChannel, CjeSOBKind::AnalogChannel})
+        Filed(kind);
     sys.m_useNames = true;
     sys.m_storedValue = 9;
     sys.SetStartDate(2012, 2, 29, 13, 14, 15, 0);
-    VectorArchive out(true);
-    ArchiveRegisterObject(out, &source);
     sys.Serialize(out);
 
-    DocDouble targetSeams;
-    CjeDoc target{targetSeams.services, targetSeams.dialogs};
-    VectorArchive in(out.bytes);
-    ArchiveRegisterObject(in, &target);
-    CjeDoc::ReadingScope scope(&target);
-    target.GetSys()->Serialize(in);
-    CjeSys& back = *target.GetSys();
+    ReadBack([&](VectorArchive& in) { TargetSys().Serialize(in); });
+    CjeSys& back = TargetSys();
     EXPECT_EQ(back.GetAll().Count(), 3);
     EXPECT_EQ(back.GetChannels().Count(), 3);
     EXPECT_EQ(back.GetNumeric().Count(), 3);
@@ -854,10 +841,7 @@ TEST(CjeSysDuplicates, AFailedCopyIsTakenOutAgainAndAnnouncedGone) {
 
 // A master list that names one object twice would give it two owners: the read is refused,
 // and the object, read once, is destroyed once with the list.
-TEST(CjeSysArchive, AMasterListNamingAnObjectTwiceIsRefused) {
-    StoredChannel::Creator();
-    DocDouble sourceSeams;
-    CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
+TEST_F(SysArchive, AMasterListNamingAnObjectTwiceIsRefused) {
     StoredChannel twice;
     twice.SetKind(CjeSOBKind::AnalogChannel);
     twice.SetDoc(&source);
@@ -865,22 +849,15 @@ TEST(CjeSysArchive, AMasterListNamingAnObjectTwiceIsRefused) {
     written.SetDoc(&source);
     written.Append(&twice);
     written.Append(&twice);
-    VectorArchive out(true);
-    ArchiveRegisterObject(out, &source);
     written.Serialize(out);
 
-    DocDouble targetSeams;
-    CjeDoc target{targetSeams.services, targetSeams.dialogs};
     const int live = CjeSOB::LiveCount();
-    {
-        VectorArchive in(out.bytes);
-        ArchiveRegisterObject(in, &target);
-        CjeDoc::ReadingScope scope(&target);
+    ReadBack([&](VectorArchive& in) {
         CjeSOBMasterList master;
         master.SetDoc(&target);
         EXPECT_THROW(master.Serialize(in), ArchiveRaised);
         EXPECT_EQ(master.Count(), 1);
         EXPECT_EQ(CjeSOB::LiveCount(), live + 1);
-    }
+    });
     EXPECT_EQ(CjeSOB::LiveCount(), live);
 }
