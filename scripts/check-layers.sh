@@ -45,12 +45,16 @@ RANKS = [
     ("engine/acquisition", 20),
     ("views/common", 21),
     ("views/graph", 22),
-    ("views", 23),               # the drawing libraries of the table, chart, scope, model, movie
-    ("views/window", 24),        # the data windows, which use every drawing library
-    ("app/bars", 25),
-    ("app/dialogs", 26),         # uses the bars' pickers
-    ("app", 27),
-    ("app/program", 28),
+    ("views/table", 23),         # the drawing libraries of the other data windows, one
+    ("views/chart", 24),         # rank each, so that none leans on a sibling unseen
+    ("views/scope", 25),
+    ("views/model", 26),
+    ("views/movie", 27),         # a movie's objects are model objects
+    ("views/window", 28),        # the data windows, which use every drawing library
+    ("app/bars", 29),
+    ("app/dialogs", 30),         # uses the bars' pickers
+    ("app", 31),
+    ("app/program", 32),
 ]
 
 # (including file or folder, included file or folder, reason). A pair matches when the
