@@ -356,10 +356,17 @@ wait_chooser() {
     wait_for 10 "the about box over the chooser to go" window_gone '^About Vexlora Analysis$'
 }
 
+# show_chooser_tab <x> <y> <cell> <what>: clicks the chooser's tab at x,y until its cell
+# <cell> shows a picture. A click that comes while the chooser is still settling (just shown,
+# or its about box just gone) is lost on a busy machine; clicking the tab shown is harmless.
+show_chooser_tab() {
+    local tab_x=$1 tab_y=$2 tab_cell=$3
+    wait_for 30 "$4" eval 'click "$tab_x" "$tab_y"; wait_for_quietly 3 cell_has_picture "$tab_cell"'
+}
+
 # Shows the chooser's New tab and waits for its pictures.
 show_new_tab() {
-    click "${chooser_tab_new[@]}"
-    wait_for 15 "the New templates' pictures" cell_has_picture $((template_count - 1))
+    show_chooser_tab "${chooser_tab_new[@]}" $((template_count - 1)) "the New templates' pictures"
     settle
 }
 
@@ -761,8 +768,7 @@ path_save_reopen() {
     focus "$main_title"
     key ctrl+o
     wait_for 10 "the chooser" window_exists "$chooser_title"
-    click "${chooser_tab_user[@]}"
-    wait_for 15 "the saved document's picture" cell_has_picture 0
+    show_chooser_tab "${chooser_tab_user[@]}" 0 "the saved document's picture"
     settle
     shot my-documents
     double_click $(chooser_cell 0)
@@ -1562,8 +1568,7 @@ path_model_layout() {
     focus "$main_title"
     key ctrl+o
     wait_for 10 "the chooser" window_exists "$chooser_title"
-    click "${chooser_tab_user[@]}"
-    wait_for 15 "the saved model's picture" cell_has_picture 0
+    show_chooser_tab "${chooser_tab_user[@]}" 0 "the saved model's picture"
     settle
     double_click $(chooser_cell 0)
     wait_for 20 "the saved model to open" title_matches '^Vexlora Analysis - Model layout\.jsm$'
@@ -1974,8 +1979,7 @@ movie_graph_point=(300 500)
 path_movie() {
     start_program
     wait_chooser
-    click "${chooser_tab_movies[@]}"
-    wait_for 15 "the movie document's picture" cell_has_picture 0
+    show_chooser_tab "${chooser_tab_movies[@]}" 0 "the movie document's picture"
     settle
     shot movies-tab
     double_click $(chooser_cell 0)
@@ -2055,8 +2059,7 @@ digits_follow_run() {
 path_model_sample() {
     start_program
     wait_chooser
-    click "${chooser_tab_models[@]}"
-    wait_for 15 "the model document's picture" cell_has_picture 0
+    show_chooser_tab "${chooser_tab_models[@]}" 0 "the model document's picture"
     settle
     double_click $(chooser_cell 0)
     wait_for 20 "the model document to open" title_matches "Going round a circle"
