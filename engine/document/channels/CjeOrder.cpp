@@ -286,19 +286,22 @@ void CjeOrder::Rebuild() {
             m_identity = false;
     }
 
-    // The rows the Table hides are looked up once for the pass, not once per item; with
-    // none hidden the visible order is the sorted one.
-    CjeDoc* doc = m_channel ? m_channel->GetDoc() : nullptr;
-    CjeSys* sys = doc ? doc->GetSys() : nullptr;
-    CjeChannel* rows = sys ? sys->GetItemChannel() : nullptr;
-    m_visibleItems.clear();
-    m_visibleItems.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t item : m_sortedItems)
-        if (!rows || !rows->IsRowHidden(item))
-            m_visibleItems.push_back(item);
-    if (m_visibleItems.size() == m_sortedItems.size()) {
-        m_visiblePositionOf = m_sortedPositionOf;
+    // The rows the Table hides are looked up once for the pass, not once per item. With
+    // none hidden the visible order is the sorted one and its positions are the sorted
+    // positions, kept once: a long recording's arrays are fresh memory, which costs more
+    // than filling it.
+    if (!AnyHidden(m_channel, count)) {
+        m_visibleItems = m_sortedItems;
+        std::vector<std::int32_t>().swap(m_visiblePositionOf);
     } else {
+        CjeDoc* doc = m_channel ? m_channel->GetDoc() : nullptr;
+        CjeSys* sys = doc ? doc->GetSys() : nullptr;
+        CjeChannel* rows = sys ? sys->GetItemChannel() : nullptr;
+        m_visibleItems.clear();
+        m_visibleItems.reserve(static_cast<std::size_t>(count));
+        for (std::int32_t item : m_sortedItems)
+            if (!rows || !rows->IsRowHidden(item))
+                m_visibleItems.push_back(item);
         m_visiblePositionOf.assign(static_cast<std::size_t>(count), -1);
         for (std::size_t k = 0; k < m_visibleItems.size(); ++k)
             m_visiblePositionOf[static_cast<std::size_t>(m_visibleItems[k])] = static_cast<std::int32_t>(k);
@@ -371,10 +374,28 @@ void CjeOrder::Refresh(int item) {
         m_valid = false;
         return;
     }
+    // The visible items that are the sorted ones take the sorted pair's move: the entries
+    // from the item's old place to its new one.
+    const bool shared = (m_visiblePositionOf.empty() && m_visibleItems.size() == m_sortedItems.size());
+    const auto index = static_cast<std::size_t>(item);
+    const int from = index < m_sortedPositionOf.size() ? m_sortedPositionOf[index]
+                                                       : static_cast<int>(m_sortedItems.size());
     if (!MoveItem(m_sortedItems, m_sortedPositionOf, item) ||
-        !MoveItem(m_visibleItems, m_visiblePositionOf, item)) {
+        (!shared && !MoveItem(m_visibleItems, m_visiblePositionOf, item))) {
         m_valid = false;
         return;
+    }
+    if (shared) {
+        const int to = m_sortedPositionOf[index];
+        const auto first = static_cast<std::ptrdiff_t>(std::max(0, std::min(from, to)));
+        const auto last = static_cast<std::ptrdiff_t>(std::max(from, to));
+        m_visibleItems.resize(m_sortedItems.size());
+        if (last >= static_cast<std::ptrdiff_t>(m_sortedItems.size())) {
+            m_valid = false;
+            return;
+        }
+        std::copy(m_sortedItems.begin() + first, m_sortedItems.begin() + last + 1,
+                  m_visibleItems.begin() + first);
     }
     if (static_cast<int>(m_sortedItems.size()) != count) {
         m_valid = false;
@@ -449,9 +470,12 @@ void CjeOrder::RefreshPositionRange() {
 int CjeOrder::VisiblePositionOf(int item) const {
     if (m_implicit)
         return item >= 0 && item < m_count ? item : -1;
-    if (item < 0 || static_cast<std::size_t>(item) >= m_visiblePositionOf.size())
+    const std::vector<std::int32_t>& positions =
+        (m_visiblePositionOf.empty() && m_visibleItems.size() == m_sortedItems.size()) ? m_sortedPositionOf
+                                                                                       : m_visiblePositionOf;
+    if (item < 0 || static_cast<std::size_t>(item) >= positions.size())
         return -1;
-    return m_visiblePositionOf[static_cast<std::size_t>(item)];
+    return positions[static_cast<std::size_t>(item)];
 }
 
 int CjeOrder::ItemAtPosition(int position) const {

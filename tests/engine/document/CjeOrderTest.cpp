@@ -298,6 +298,10 @@ TEST(CjeOrder, IncrementalStepsMatchAFreshRebuild) {
                 channel.AddItem(item);
             }
             ASSERT_TRUE(channel.GetOrder().IsValid()) << "step " << step;
+            // Now and then the channel's own order is built afresh, as a document read from a
+            // file has it, and the steps after go on from there.
+            if (step % 97 == 0)
+                channel.GetOrder().Rebuild();
 
             CjeOrder fresh;
             fresh.SetChannel(&channel);
