@@ -10,12 +10,10 @@
 #include "app/CVexloraTimerHost.h"
 #include "app/CVexloraWizard.h"
 #include "app/CVexloraPlate.h"
-#include "app/CVexloraToolSite.h"
+#include "app/CVexloraWindows.h"
 #include "app/dialogs/CdgWelcome.h"
 #include "app/CcfBase.h"
 #include "core/CxxCore.h"
-#include "app/bars/CbarModel.h"
-#include "app/bars/CbarScope.h"
 #include "core/CxxFileSpec.h"
 #include "framework/graph/CaaGraphRegister.h"
 #include "core/CxxMsg.h"
@@ -39,40 +37,24 @@
 
 #include <algorithm>
 
-const UINT CVexloraApp::kTemplateIds[15] = {180, 164, 165, 156, 131, 132, 133, 134,
-                                            139, 140, 141, 142, 143, 144, 152};
-
 namespace {
 
-// The Model window's frame with its run bar, and the Scope window's with its acquisition
-// bar: the frames sit below the program and take the program's bars at construction.
-CRuntimeClass* ModelFrameClass() {
-    static CRuntimeClass rc{"CcfModel", []() -> CObject* { return new CcfModel(CbarModel::Make()); }};
-    return &rc;
-}
-
-CRuntimeClass* ScopeFrameClass() {
-    static CRuntimeClass rc{"CcfScope", []() -> CObject* {
-                                static CVexloraToolSite site;
-                                return new CcfScope(CbarScope::Make(site));
-                            }};
-    return &rc;
-}
-
-// Frame and view of each template, in the order of kTemplateIds.
-struct TemplateClasses {
+// The file templates, ahead of the data windows' (CVexloraWindows): the documents' own and
+// the file types the program opens and exports, each with the frame and view it was made with.
+struct FileTemplate {
+    UINT id;
     CRuntimeClass* (*frame)();
     CRuntimeClass* (*view)();
 };
-const TemplateClasses kTemplateClasses[15] = {
-    {&CcfJSM::RuntimeClass, &CvJSM::RuntimeClass},     {&CcfJSM::RuntimeClass, &CvJSM::RuntimeClass},
-    {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},  {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},
-    {&CcfTable::RuntimeClass, &CvTable::RuntimeClass}, {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},
-    {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},  {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},
-    {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},  {&CcfTable::RuntimeClass, &CvTable::RuntimeClass},
-    {&CcfBase::RuntimeClass, &CvChart::RuntimeClass},  {&ModelFrameClass, &CvModel::RuntimeClass},
-    {&CcfNotes::RuntimeClass, &CvNotes::RuntimeClass}, {&CcfMovie::RuntimeClass, &CvMovie::RuntimeClass},
-    {&ScopeFrameClass, &CvScope::RuntimeClass},
+constexpr FileTemplate kFileTemplates[] = {
+    {IDR_DATA_FILES, &CcfJSM::RuntimeClass, &CvJSM::RuntimeClass},
+    {IDR_JSMTYPE, &CcfJSM::RuntimeClass, &CvJSM::RuntimeClass},
+    {IDR_GRAPHTYPE, &CcfBase::RuntimeClass, &CvGraph::RuntimeClass},
+    {IDR_SENSINGTYPE, &CcfBase::RuntimeClass, &CvGraph::RuntimeClass},
+    {IDR_TIMINGTYPE, &CcfTable::RuntimeClass, &CvTable::RuntimeClass},
+    {IDR_SIDTYPE, &CcfBase::RuntimeClass, &CvGraph::RuntimeClass},
+    {IDR_CSVTYPE, &CcfBase::RuntimeClass, &CvGraph::RuntimeClass},
+    {IDR_TSVTYPE, &CcfBase::RuntimeClass, &CvGraph::RuntimeClass},
 };
 // The templates the framework's own list holds (the file types it offers).
 constexpr int kRegisteredTemplates = 3;
@@ -122,26 +104,8 @@ CjeDoc* GetCurrentEngineDoc() {
 
 CDocTemplate* GetTemplateOfKind(WindowKind kind) {
     CVexloraApp* app = GetVexloraApp();
-    if (!app)
-        return nullptr;
-    switch (kind) {
-    case WindowKind::Graph:
-        return app->GetTemplate(IDR_GRAPH);
-    case WindowKind::Table:
-        return app->GetTemplate(IDR_TABLE);
-    case WindowKind::Model:
-        return app->GetTemplate(IDR_MODEL);
-    case WindowKind::Chart:
-        return app->GetTemplate(IDR_CHART);
-    case WindowKind::Notes:
-        return app->GetTemplate(IDR_NOTES);
-    case WindowKind::Movie:
-        return app->GetTemplate(IDR_MOVIE);
-    case WindowKind::Scope:
-        return app->GetTemplate(IDR_SCOPE);
-    default:
-        return nullptr;
-    }
+    const DataWindowRow* row = DataWindowRowOf(kind);
+    return app && row ? app->GetTemplate(row->templateId) : nullptr;
 }
 
 CVexloraApp::CVexloraApp() = default;
@@ -194,15 +158,19 @@ const CCommandMap& CVexloraApp::ClassCommandMap() {
 void CVexloraApp::CreateTemplates() {
     if (!m_templates.empty())
         return;
-    for (int i = 0; i < 15; ++i) {
-        auto* t = new CVexloraPlate(kTemplateIds[i], CVexloraDoc::RuntimeClass(), kTemplateClasses[i].frame(),
-                                    kTemplateClasses[i].view());
+    int made = 0;
+    auto add = [&](UINT id, CRuntimeClass* frame, CRuntimeClass* view) {
+        auto* t = new CVexloraPlate(id, CVexloraDoc::RuntimeClass(), frame, view);
         m_templates.push_back(t);
-        if (i < kRegisteredTemplates)
+        if (made++ < kRegisteredTemplates)
             AddDocTemplate(t);
         else
             m_ownedTemplates.push_back(t);
-    }
+    };
+    for (const FileTemplate& file : kFileTemplates)
+        add(file.id, file.frame(), file.view());
+    for (const DataWindowRow& row : DataWindowRows())
+        add(row.templateId, row.frame(), row.view());
 }
 
 CDocTemplate* CVexloraApp::GetTemplate(UINT stringId) const {

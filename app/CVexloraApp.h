@@ -1,6 +1,7 @@
-// The program's application object: the engine globals, the fifteen document templates,
-// the commands that create or open a document or change the logging mode, and the services
-// through which the bars, dialogs and the interface link reach the open document.
+// The program's application object: the engine globals, the document templates (the file
+// types' and one per data window), the commands that create or open a document or change the
+// logging mode, and the services through which the bars, dialogs and the interface link
+// reach the open document.
 //
 // Only one document is open at a time: every command that opens or creates one first
 // closes the open one, and cancelling its save question leaves everything as it was.
@@ -191,7 +192,6 @@ public:
     static bool IsInProgramFolder(std::u16string_view path);
 
     static constexpr UINT kMainTemplate = 164;
-    static const UINT kTemplateIds[15];
 
     // The document parts the engine cannot make itself: the acquisition and analysis
     // libraries' real parts and the Table's, which start-up gives the documents in place of
@@ -293,7 +293,7 @@ private:
     template <class Fn>
     void ForEachDocument(Fn fn) const;
 
-    std::vector<CDocTemplate*> m_templates;      // all fifteen, in table order
+    std::vector<CDocTemplate*> m_templates;      // the file types', then the data windows'
     std::vector<CDocTemplate*> m_ownedTemplates; // the twelve the framework does not hold
 };
 
@@ -305,6 +305,6 @@ CVexloraApp* GetVexloraApp();
 CVexloraDoc* GetCurrentDocument();
 CVexloraDoc* FindCurrentDocument();
 CjeDoc* GetCurrentEngineDoc();
-// The application's template of a data window's kind (Graph, Table, Model, Chart, Notes,
-// Movie, Scope); null for any other kind.
+// The application's template of a data window's kind (its row in CVexloraWindows); null for
+// a kind without a data window.
 CDocTemplate* GetTemplateOfKind(WindowKind kind);

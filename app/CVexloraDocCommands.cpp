@@ -7,6 +7,7 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraDocHub.h"
+#include "app/CVexloraWindows.h"
 #include "core/CxxMsg.h"
 #include "engine/acquisition/CjeDigits.h"
 #include "engine/acquisition/CjeLogger.h"
@@ -406,26 +407,9 @@ void UpdateDigitsFlag(CVexloraDoc& d, UINT id, HubState& s) {
 
 // --- the window commands --------------------------------------------------------------------------
 
-WindowKind KindOfWindowCommand(UINT id) {
-    switch (id) {
-    case ID_VIEW_GRAPH:
-    case ID_VIEW_GRAPH_AGAIN:
-        return WindowKind::Graph;
-    case ID_VIEW_TABLE:
-        return WindowKind::Table;
-    case ID_VIEW_MODEL:
-        return WindowKind::Model;
-    case ID_VIEW_CHART:
-        return WindowKind::Chart;
-    case ID_VIEW_NOTES:
-        return WindowKind::Notes;
-    default:
-        return WindowKind::None;
-    }
-}
-
 void RunWindowCommand(CVexloraDoc& d, UINT id) {
-    OpenWindowOfKind(d, KindOfWindowCommand(id));
+    if (const DataWindowRow* row = DataWindowRowOfWindowCommand(id))
+        OpenWindowOfKind(d, row->kind);
 }
 
 // --- logging -----------------------------------------------------------------------------------
@@ -650,22 +634,8 @@ void RunScopePrint(CVexloraDoc& d, UINT) {
 // --- output -----------------------------------------------------------------------------------------
 
 WindowKind KindOfPictureCommand(UINT id) {
-    switch (id) {
-    case ID_COPY_PICTURE_GRAPH:
-    case ID_SAVE_PICTURE_GRAPH:
-        return WindowKind::Graph;
-    case ID_COPY_PICTURE_TABLE:
-    case ID_SAVE_PICTURE_TABLE:
-        return WindowKind::Table;
-    case ID_COPY_PICTURE_MODEL:
-    case ID_SAVE_PICTURE_MODEL:
-        return WindowKind::Model;
-    case ID_COPY_PICTURE_CHART:
-    case ID_SAVE_PICTURE_CHART:
-        return WindowKind::Chart;
-    default:
-        return WindowKind::Scope;
-    }
+    const DataWindowRow* row = DataWindowRowOfPictureCommand(id);
+    return row ? row->kind : WindowKind::None;
 }
 
 void UpdatePicture(CVexloraDoc& d, UINT id, HubState& s) {
@@ -673,8 +643,10 @@ void UpdatePicture(CVexloraDoc& d, UINT id, HubState& s) {
 }
 
 void UpdatePrint(CVexloraDoc& d, UINT, HubState& s) {
-    s.enabled = IsIdle(d) && (d.FindViewOfKind(WindowKind::Graph) || d.FindViewOfKind(WindowKind::Table) ||
-                              d.FindViewOfKind(WindowKind::Model) || d.FindViewOfKind(WindowKind::Chart));
+    const auto rows = DataWindowRows();
+    s.enabled = IsIdle(d) && std::any_of(rows.begin(), rows.end(), [&d](const DataWindowRow& row) {
+                    return row.IsPrinted() && d.FindViewOfKind(row.kind) != nullptr;
+                });
 }
 
 void UpdateCopyData(CVexloraDoc& d, UINT, HubState& s) {
@@ -923,13 +895,6 @@ const HubCommand kHub[] = {
      [](CVexloraDoc& d, UINT, HubState& s) { s.enabled = IsRunningStep(d); }},
     {ID_NOTES_PAGE_PREV, ID_NOTES_PAGE_NEXT, RunNotesPage, UpdateNotesPage},
     {ID_FILE_THUMBNAIL, ID_FILE_THUMBNAIL, [](CVexloraDoc& d, UINT) { d.EditThumbnail(); }, RuleAlways},
-    // windows
-    {ID_VIEW_GRAPH, ID_VIEW_GRAPH, RunWindowCommand, RuleAlways},
-    {ID_VIEW_TABLE, ID_VIEW_TABLE, RunWindowCommand, RuleAlways},
-    {ID_VIEW_CHART, ID_VIEW_CHART, RunWindowCommand, RuleAlways},
-    {ID_VIEW_MODEL, ID_VIEW_MODEL, RunWindowCommand, RuleAlways},
-    {ID_VIEW_NOTES, ID_VIEW_NOTES, RunWindowCommand, RuleAlways},
-    {ID_VIEW_GRAPH_AGAIN, ID_VIEW_GRAPH_AGAIN, RunWindowCommand},
     // logging
     {ID_MODE_SENSING, ID_MODE_MANUAL, ForwardToEngine, UpdateMode},
     {IDC_PANEL_START, IDC_PANEL_START, ForwardToEngine, UpdateStart},
@@ -988,20 +953,32 @@ const HubCommand kHub[] = {
     // copy, pictures, print and merge
     {ID_EDIT_COPY_DATA, ID_EDIT_COPY_DATA, [](CVexloraDoc& d, UINT) { d.CopyDataToClipboard(); },
      UpdateCopyData},
-    {ID_COPY_PICTURE_GRAPH, ID_COPY_PICTURE_CHART,
-     [](CVexloraDoc& d, UINT id) { d.CopyPictureOfKind(KindOfPictureCommand(id)); }, UpdatePicture},
-    {ID_SAVE_PICTURE_GRAPH, ID_SAVE_PICTURE_CHART,
-     [](CVexloraDoc& d, UINT id) { d.SavePictureOfKind(KindOfPictureCommand(id)); }, UpdatePicture},
     {ID_FILE_PRINT, ID_FILE_PRINT, [](CVexloraDoc& d, UINT) { d.OnPrint(false); }, UpdatePrint},
     {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW, [](CVexloraDoc& d, UINT) { d.OnPrint(true); },
      UpdatePrint},
     {ID_FILE_MERGE, ID_FILE_MERGE, [](CVexloraDoc& d, UINT) { d.OnMerge(); }, RuleIdle},
 };
 
+// The data windows' commands, read from their rows: the window commands open the window,
+// the picture commands copy or save its picture.
+const HubCommand kOpenWindow{0, 0, RunWindowCommand, RuleAlways};
+// A window command's second number runs the first, the framework enabling it.
+const HubCommand kOpenWindowAgain{0, 0, RunWindowCommand};
+const HubCommand kCopyPicture{
+    0, 0, [](CVexloraDoc& d, UINT id) { d.CopyPictureOfKind(KindOfPictureCommand(id)); }, UpdatePicture};
+const HubCommand kSavePicture{
+    0, 0, [](CVexloraDoc& d, UINT id) { d.SavePictureOfKind(KindOfPictureCommand(id)); }, UpdatePicture};
+
 const HubCommand* FindHubCommand(UINT id) {
     const auto found = std::find_if(std::begin(kHub), std::end(kHub),
                                     [id](const HubCommand& c) { return id >= c.first && id <= c.last; });
-    return found == std::end(kHub) ? nullptr : &*found;
+    if (found != std::end(kHub))
+        return &*found;
+    if (const DataWindowRow* row = DataWindowRowOfWindowCommand(id))
+        return id == row->windowCommand ? &kOpenWindow : &kOpenWindowAgain;
+    if (const DataWindowRow* row = DataWindowRowOfPictureCommand(id))
+        return id == row->copyPicture ? &kCopyPicture : &kSavePicture;
+    return nullptr;
 }
 
 } // namespace
@@ -1030,6 +1007,13 @@ void CVexloraDoc::AddHubCommands(CCommandMap& map) {
         if (command.update)
             map.OnUpdateRange(command.first, command.last, &CVexloraDoc::OnUpdateHubCommand);
     }
+    for (const DataWindowRow& row : DataWindowRows())
+        for (UINT id : {row.windowCommand, row.windowCommandAgain, row.copyPicture, row.savePicture})
+            if (id != 0) {
+                map.OnRange(id, id, &CVexloraDoc::OnHubCommand);
+                if (FindHubCommand(id)->update)
+                    map.OnUpdate(id, &CVexloraDoc::OnUpdateHubCommand);
+            }
     map.OnUpdate(ID_FILE_SAVE_AS, &CVexloraDoc::OnUpdateHubCommand);
 }
 

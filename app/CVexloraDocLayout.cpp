@@ -5,6 +5,7 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraPlate.h"
+#include "app/CVexloraWindows.h"
 #include "app/CcfBase.h"
 #include "engine/document/parts/CjeVersionClass.h"
 #include "platform/docview/CControlBar.h"
@@ -22,29 +23,6 @@ namespace {
 // The Key bar among the main frame's bars.
 constexpr UINT kKeyBarId = 9;
 
-// The kinds that have a record in a default layout, in its order.
-constexpr WindowKind kDefaultKinds[] = {WindowKind::MainFrame, WindowKind::MdiClient, WindowKind::Graph,
-                                        WindowKind::Table,     WindowKind::Model,     WindowKind::Chart,
-                                        WindowKind::Notes,     WindowKind::Movie};
-// The data windows' kinds, in the order GetKindOfFrame compares them.
-constexpr WindowKind kFrameKinds[] = {WindowKind::Graph, WindowKind::Table, WindowKind::Chart,
-                                      WindowKind::Model, WindowKind::Notes, WindowKind::Movie,
-                                      WindowKind::Scope};
-// Restored from a layout: Model and Movie windows open only when the user asks.
-bool IsGenericWindowKind(WindowKind kind) {
-    switch (kind) {
-    case WindowKind::MainFrame:
-    case WindowKind::MdiClient:
-    case WindowKind::Graph:
-    case WindowKind::Table:
-    case WindowKind::Chart:
-    case WindowKind::Notes:
-    case WindowKind::Scope:
-        return true;
-    default:
-        return false;
-    }
-}
 // A window placed from a file is never smaller than this.
 constexpr int kMinRestoredWidth = 80;
 constexpr int kMinRestoredHeight = 40;
@@ -174,18 +152,18 @@ CFrameWnd* CVexloraDoc::FindFrameOfKind(WindowKind kind) const {
 WindowKind CVexloraDoc::GetKindOfFrame(CWnd* frame) const {
     if (!frame)
         return WindowKind::None;
-    for (WindowKind kind : kFrameKinds)
-        if (FindFrameOfKind(kind) == frame)
-            return kind;
+    for (const DataWindowRow& row : DataWindowRows())
+        if (FindFrameOfKind(row.kind) == frame)
+            return row.kind;
     return WindowKind::None;
 }
 
 WindowKind CVexloraDoc::GetKindOfTemplate(CDocTemplate* pTemplate) {
     if (!pTemplate)
         return WindowKind::None;
-    for (WindowKind kind : kFrameKinds)
-        if (GetTemplateOfKind(kind) == pTemplate)
-            return kind;
+    for (const DataWindowRow& row : DataWindowRows())
+        if (GetTemplateOfKind(row.kind) == pTemplate)
+            return row.kind;
     return WindowKind::None;
 }
 
@@ -350,10 +328,15 @@ bool CVexloraDoc::GetRememberedRect(WindowKind kind, RECT& rect) const {
 
 bool CVexloraDoc::ResetLayout(bool raiseErrors) {
     try {
+        // The frame and its client area, then the data windows that have a record.
+        std::vector<WindowKind> kinds = {WindowKind::MainFrame, WindowKind::MdiClient};
+        for (const DataWindowRow& row : DataWindowRows())
+            if (row.HasLayoutRecord())
+                kinds.push_back(row.kind);
         std::vector<CaaWin>& wins = m_currentLayout.m_wins;
-        wins.resize(std::size(kDefaultKinds));
+        wins.resize(kinds.size());
         for (std::size_t i = 0; i < wins.size(); ++i)
-            wins[i].m_kind = kDefaultKinds[i];
+            wins[i].m_kind = kinds[i];
         CaptureLayout();
         m_loadedLayout = m_currentLayout;
         return true;
@@ -463,10 +446,9 @@ void CVexloraDoc::CaptureLayout() {
     RefreshRecord(WindowKind::MainFrame, main, main);
     RefreshRecord(WindowKind::MdiClient, main ? main->GetMDIClient() : nullptr,
                   main ? main->GetMDIClient() : nullptr);
-    for (WindowKind kind : kLayoutWindowKinds) {
-        CFrameWnd* frame = FindFrameOfKind(kind);
-        RefreshRecord(kind, frame, FindViewOfKind(kind));
-    }
+    for (const DataWindowRow& row : DataWindowRows())
+        if (row.HasLayoutRecord())
+            RefreshRecord(row.kind, FindFrameOfKind(row.kind), FindViewOfKind(row.kind));
     OrderRecordsByStacking();
 }
 
@@ -546,9 +528,18 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
     // built and run there, and a model sample opened from the chooser shows it at once.
     const bool modelling = IsModellingDocMode(GetEngineDoc().m_mode);
     auto restores = [withMovie, modelling](WindowKind kind) {
-        return IsLayoutWindowKind(kind) &&
-               (IsGenericWindowKind(kind) || (kind == WindowKind::Movie && withMovie) ||
-                (kind == WindowKind::Model && modelling));
+        const DataWindowRow* row = DataWindowRowOf(kind);
+        switch (row ? row->layout : WindowLayoutRule::None) {
+        case WindowLayoutRule::Restored:
+            return true;
+        case WindowLayoutRule::WithMovie:
+            return withMovie;
+        case WindowLayoutRule::WhenModelling:
+            return modelling;
+        case WindowLayoutRule::None:
+            break;
+        }
+        return false;
     };
     for (const CaaWin& win : layout.m_wins) {
         if (!restores(win.m_kind))

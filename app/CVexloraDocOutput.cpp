@@ -3,6 +3,7 @@
 // chosen window, and merging another document file into this one.
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraWindows.h"
 #include "app/CcfBase.h"
 #include "app/dialogs/CdgDocumentDialogs.h"
 #include "app/dialogs/CdgPrint.h"
@@ -200,23 +201,6 @@ HGLOBAL RenderPicturePng(HENHMETAFILE picture) {
     return block;
 }
 
-UINT PictureTemplateOfKind(WindowKind kind) {
-    switch (kind) {
-    case WindowKind::Graph:
-        return IDS_PICTURE_GRAPH_TEMPLATE;
-    case WindowKind::Table:
-        return IDS_PICTURE_TABLE_TEMPLATE;
-    case WindowKind::Model:
-        return IDS_PICTURE_MODEL_TEMPLATE;
-    case WindowKind::Chart:
-        return IDS_PICTURE_CHART_TEMPLATE;
-    case WindowKind::Scope:
-        return IDS_PICTURE_SCOPE_TEMPLATE;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 CVexloraViewOutput* CVexloraApp::ViewOutput(CView* view) {
@@ -347,8 +331,9 @@ void CVexloraDoc::CopyPictureOfKind(WindowKind kind) {
 
 void CVexloraDoc::SavePictureOfKind(WindowKind kind) {
     HENHMETAFILE picture = nullptr;
+    const DataWindowRow* row = DataWindowRowOf(kind);
     if (MakePicture(FindViewOutput(kind), picture))
-        SavePictureFile(picture, PictureTemplateOfKind(kind));
+        SavePictureFile(picture, row ? row->pictureText : 0);
 }
 
 // --- data ------------------------------------------------------------------------------------
@@ -386,11 +371,14 @@ void CVexloraDoc::OnPrint(bool preview) {
     PrintViewChoice choice;
     choice.preview = preview;
     choice.kind = GetActiveWindowKind();
-    choice.graph = FindViewOfKind(WindowKind::Graph) != nullptr;
-    choice.table = FindViewOfKind(WindowKind::Table) != nullptr;
-    choice.chart = FindViewOfKind(WindowKind::Chart) != nullptr;
-    choice.model = FindViewOfKind(WindowKind::Model) != nullptr;
-    if (!choice.graph && !choice.table && !choice.chart && !choice.model)
+    bool anyOpen = false;
+    for (const DataWindowRow& row : DataWindowRows())
+        if (row.IsPrinted()) {
+            const bool open = FindViewOfKind(row.kind) != nullptr;
+            choice.windows.push_back({row.printButton, row.kind, open, row.printOffered});
+            anyOpen = anyOpen || open;
+        }
+    if (!anyOpen)
         return;
     if (!CdgRunPrintChoice(choice))
         return;

@@ -2,6 +2,7 @@
 
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraWindows.h"
 #include "engine/document/parts/CjeNotes.h"
 
 CjeDoc* CVexloraToolSite::CurrentDocument() {
@@ -14,9 +15,21 @@ WindowKind CVexloraToolSite::ActiveWindowKind() {
     return doc ? doc->GetActiveWindowKind() : WindowKind::None;
 }
 
-bool CVexloraToolSite::HasWindowOfKind(WindowKind kind) {
-    CVexloraDoc* doc = GetCurrentDocument();
-    return doc && doc->FindViewOfKind(kind) != nullptr;
+std::vector<int> CVexloraToolSite::WindowButtonImages() {
+    std::vector<int> images;
+    for (const DataWindowRow& row : DataWindowRows())
+        if (row.toolImage >= 0)
+            images.push_back(row.toolImage);
+    return images;
+}
+
+std::vector<WindowKind> CVexloraToolSite::OpenWindowKinds() {
+    std::vector<WindowKind> kinds;
+    if (CVexloraDoc* doc = GetCurrentDocument())
+        for (const DataWindowRow& row : DataWindowRows())
+            if (doc->FindViewOfKind(row.kind))
+                kinds.push_back(row.kind);
+    return kinds;
 }
 
 bool CVexloraToolSite::IsWindowKindVisible(WindowKind kind) {

@@ -9,7 +9,8 @@ class CVexloraToolSite : public CbarToolSite, public CbarScopeSite {
 public:
     CjeDoc* CurrentDocument() override;
     WindowKind ActiveWindowKind() override;
-    bool HasWindowOfKind(WindowKind kind) override;
+    std::vector<int> WindowButtonImages() override;
+    std::vector<WindowKind> OpenWindowKinds() override;
     bool IsWindowKindVisible(WindowKind kind) override;
     bool NotesLocked() override;
     // The Scope panel's axis-input choice goes through the document that owns the engine

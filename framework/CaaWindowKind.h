@@ -30,16 +30,3 @@ constexpr std::int32_t StoredWindowKind(WindowKind kind) {
 constexpr WindowKind WindowKindOfStored(std::int32_t stored) {
     return static_cast<WindowKind>(stored);
 }
-
-// The document's layout windows, in the order of a default layout.
-inline constexpr WindowKind kLayoutWindowKinds[] = {WindowKind::Graph, WindowKind::Table, WindowKind::Model,
-                                                    WindowKind::Chart, WindowKind::Notes, WindowKind::Movie};
-
-// Whether the kind is one of the document's layout windows (Graph to Movie); the Scope has a
-// window but no layout record.
-constexpr bool IsLayoutWindowKind(WindowKind kind) {
-    for (WindowKind k : kLayoutWindowKinds)
-        if (k == kind)
-            return true;
-    return false;
-}

@@ -143,6 +143,7 @@ int CbarTool::PointsLineImage(bool joined, int joinStyle, int pointSize, int cur
 
 ToolBarDocState CbarTool::ReadDocState() const {
     ToolBarDocState state;
+    state.windowButtons = m_site.WindowButtonImages();
     CjeDoc* doc = m_site.CurrentDocument();
     if (!doc)
         return state;
@@ -170,15 +171,17 @@ ToolButtonSetKey CbarTool::ReadButtonSetKey() const {
     key.activeKind = m_site.ActiveWindowKind();
     const CjeLoggerPart* logger = doc->GetActiveLogger();
     key.loggerBusy = logger && logger->GetState() != CjeLoggerState::Idle;
-    for (std::size_t i = 0; i < key.views.size(); ++i)
-        key.views[i] = m_site.HasWindowOfKind(kToolBarViewKinds[i]);
+    key.open = m_site.OpenWindowKinds();
     return key;
 }
 
 std::vector<int> CbarTool::MakeButtonImages(const ToolBarDocState& state) {
     constexpr int kGap = -kSeparatorWidth;
-    std::vector<int> list = {0,   1, 2, 3, kGap, 4, 6, 7, state.document && state.notesHaveText ? 56 : 17,
-                             kGap};
+    std::vector<int> list = {0, 1, 2, 3, kGap};
+    for (int image : state.windowButtons)
+        list.push_back(image == kNotesImage && state.document && state.notesHaveText ? kNotesWithTextImage
+                                                                                     : image);
+    list.push_back(kGap);
     if (!state.document)
         return list;
     int notesButtons = 0;

@@ -9,24 +9,22 @@
 #include <array>
 #include <vector>
 
-// The data windows whose presence decides the button set.
-inline constexpr WindowKind kToolBarViewKinds[] = {WindowKind::Graph, WindowKind::Table, WindowKind::Model,
-                                                   WindowKind::Chart, WindowKind::Notes, WindowKind::Movie,
-                                                   WindowKind::Scope};
-
 // What the button set was built for: when the document's windows, its active window or its
 // logger's state differ from it, the buttons are made again.
 struct ToolButtonSetKey {
     bool valid = false;
     WindowKind activeKind = WindowKind::None;
     bool loggerBusy = false;
-    std::array<bool, std::size(kToolBarViewKinds)> views{}; // in the order of kToolBarViewKinds
+    std::vector<WindowKind> open; // the data windows the document has
 
     bool operator==(const ToolButtonSetKey&) const = default;
 };
 
 // The parts of the document's state that decide the buttons.
 struct ToolBarDocState {
+    // The data windows' own buttons (CbarToolSite::WindowButtonImages), shown with or
+    // without a document.
+    std::vector<int> windowButtons;
     bool document = false;
     bool notesHaveText = false;
     int notesPages = 0;
@@ -54,6 +52,9 @@ public:
     static constexpr UINT kBarId = AFX_IDW_TOOLBAR;
     static constexpr int kImageCount = 62;
     static constexpr int kSeparatorWidth = 12;
+    // The Notes window's button, and its picture while the notes hold text.
+    static constexpr int kNotesImage = 17;
+    static constexpr int kNotesWithTextImage = 56;
 
     // The bar shows the buttons of the site's current document.
     explicit CbarTool(CbarToolSite& site) : m_site(site) {}

@@ -5,23 +5,6 @@
 #include "core/CxxMsg.h"
 #include "resources/resource.h"
 
-namespace {
-
-struct Choice {
-    int id;
-    WindowKind kind;
-    bool PrintViewChoice::*open;
-};
-
-const Choice kChoices[] = {
-    {IDC_PRINT_GRAPH, WindowKind::Graph, &PrintViewChoice::graph},
-    {IDC_PRINT_TABLE, WindowKind::Table, &PrintViewChoice::table},
-    {IDC_PRINT_CHART, WindowKind::Chart, &PrintViewChoice::chart},
-    {IDC_PRINT_MODEL, WindowKind::Model, &PrintViewChoice::model},
-};
-
-} // namespace
-
 CdgPrint::CdgPrint(CWnd* parent) : CaaDialog(IDD_PRINT, parent) {}
 
 bool CdgPrint::Run(PrintViewChoice& choice) {
@@ -44,20 +27,19 @@ BOOL CdgPrint::OnInitDialog() {
 void CdgPrint::ExchangeData(DialogExchange& dx) {
     if (dx.Saving())
         return;
-    for (const Choice& c : kChoices) {
-        CheckDlgButton(c.id, m_choice.kind == c.kind ? BST_CHECKED : BST_UNCHECKED);
-        // The Model choice is not offered: its button stays hidden as the template has it.
-        if (c.kind != WindowKind::Model)
-            CdgEnableControl(this, c.id, m_choice.*c.open);
+    for (const PrintViewChoice::Window& w : m_choice.windows) {
+        CheckDlgButton(w.button, m_choice.kind == w.kind ? BST_CHECKED : BST_UNCHECKED);
+        if (w.offered)
+            CdgEnableControl(this, w.button, w.open);
     }
 }
 
 BOOL CdgPrint::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(static_cast<DWORD>(wParam));
     if (HIWORD(static_cast<DWORD>(wParam)) == BN_CLICKED)
-        for (const Choice& c : kChoices)
-            if (c.id == id) {
-                m_choice.kind = c.kind;
+        for (const PrintViewChoice::Window& w : m_choice.windows)
+            if (w.button == id) {
+                m_choice.kind = w.kind;
                 UpdateData(FALSE);
                 return TRUE;
             }

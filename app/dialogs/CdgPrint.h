@@ -5,15 +5,30 @@
 #include "framework/CaaDialog.h"
 #include "framework/CaaWindowKind.h"
 
+#include <vector>
+
 // Filled with what can be printed; the dialog leaves the chosen window kind in `kind`.
 struct PrintViewChoice {
+    // A window the dialog has a button for: whether the window is open, and whether the
+    // button is offered at all (one not offered keeps the template's state, hidden).
+    struct Window {
+        int button = 0;
+        WindowKind kind = WindowKind::None;
+        bool open = false;
+        bool offered = true;
+    };
+
     bool preview = false;
-    // Graph, Table, Model or Chart; first the active window's kind.
+    // First the active window's kind.
     WindowKind kind = WindowKind::None;
-    bool graph = false;
-    bool table = false;
-    bool chart = false;
-    bool model = false;
+    std::vector<Window> windows;
+
+    bool IsOpen(WindowKind k) const {
+        for (const Window& w : windows)
+            if (w.kind == k)
+                return w.open;
+        return false;
+    }
 };
 
 class CdgPrint : public CaaDialog {

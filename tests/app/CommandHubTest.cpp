@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "tests/app/CommandTestSupport.h"
 #include "app/CMainFrame.h"
+#include "app/CcfBase.h"
 
 #include <algorithm>
 
@@ -370,3 +371,58 @@ TEST_F(CommandHub, ThePanelsNudgeButtonsStayPressable) {
 }
 
 } // namespace
+
+// The data windows as the menus and the tool bar reach them: each window command (the
+// Graph's second number too) opens its window, made of the view its template binds, whose
+// frame and template name the kind back; the Copy and Save Picture commands follow whether
+// that window is open. The kinds without a data window have no template.
+TEST_F(CommandHub, EachDataWindowsCommandsOpenItAndItsPicturesFollowIt) {
+    struct Case {
+        WindowKind kind;
+        std::vector<UINT> open;
+        UINT copy, save;
+        CRuntimeClass* view;
+    };
+    const Case cases[] = {
+        {WindowKind::Graph, {32852, 33519}, 33584, 33589, CvGraph::RuntimeClass()},
+        {WindowKind::Table, {32853}, 33585, 33590, CvTable::RuntimeClass()},
+        {WindowKind::Model, {32850}, 33586, 33591, CvModel::RuntimeClass()},
+        {WindowKind::Chart, {32846}, 33587, 33592, CvChart::RuntimeClass()},
+        {WindowKind::Notes, {33514}, 0, 0, CvNotes::RuntimeClass()},
+    };
+    for (const Case& c : cases)
+        for (UINT id : c.open) {
+            SCOPED_TRACE(testing::Message() << "command " << id);
+            doc->CloseWindowOfKind(c.kind);
+            ASSERT_EQ(doc->FindViewOfKind(c.kind), nullptr);
+            if (c.copy) {
+                EXPECT_FALSE(Shown(c.copy).enabled);
+                EXPECT_FALSE(Shown(c.save).enabled);
+            }
+            Command(id);
+            CView* view = doc->FindViewOfKind(c.kind);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(doc->FindViewByClass(c.view), view);
+            EXPECT_EQ(doc->GetKindOfFrame(view->GetParentFrame()), c.kind);
+            EXPECT_EQ(CVexloraDoc::GetKindOfTemplate(GetTemplateOfKind(c.kind)), c.kind);
+            if (c.copy) {
+                EXPECT_TRUE(Shown(c.copy).enabled);
+                EXPECT_TRUE(Shown(c.save).enabled);
+            }
+        }
+    for (WindowKind kind : {WindowKind::Movie, WindowKind::Scope})
+        EXPECT_EQ(CVexloraDoc::GetKindOfTemplate(GetTemplateOfKind(kind)), kind);
+    for (WindowKind kind :
+         {WindowKind::None, WindowKind::MainFrame, WindowKind::MdiClient, WindowKind::Digits})
+        EXPECT_EQ(GetTemplateOfKind(kind), nullptr);
+}
+
+// A new document's layout holds a record for the frame, its client area and each of the six
+// windows a layout stores (in the order the windows are stacked), and none for the Scope.
+TEST_F(CommandHub, ANewDocumentsLayoutHoldsARecordForEachStoredWindow) {
+    std::vector<std::int32_t> kinds;
+    for (const CaaWin& win : doc->m_currentLayout.m_wins)
+        kinds.push_back(StoredWindowKind(win.m_kind));
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<std::int32_t>{1, 2, 7, 8, 9, 10, 11, 12}));
+}

@@ -4,6 +4,7 @@
 #include "tests/app/AppTestSupport.h"
 
 #include "app/CVexloraPlate.h"
+#include "app/CVexloraWindows.h"
 #include "app/CcfBase.h"
 #include "engine/document/parts/CjeViewHint.h"
 #include "engine/document/channels/CjeChannel.h"
@@ -37,9 +38,9 @@ protected:
     // The kinds of the data windows the document shows, in the order of the kinds.
     std::vector<WindowKind> OpenKinds(CVexloraDoc* doc) {
         std::vector<WindowKind> kinds;
-        for (WindowKind kind : kLayoutWindowKinds)
-            if (doc->FindFrameOfKind(kind))
-                kinds.push_back(kind);
+        for (const DataWindowRow& row : DataWindowRows())
+            if (row.HasLayoutRecord() && doc->FindFrameOfKind(row.kind))
+                kinds.push_back(row.kind);
         return kinds;
     }
     CFrameWnd* HiddenFrame(CVexloraDoc* doc) { return doc->FindFrameByClass(CvJSM::RuntimeClass()); }

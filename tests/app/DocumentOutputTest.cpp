@@ -224,8 +224,9 @@ TEST_F(DocumentOutput, PrintOffersTheViewsThereAreAndPrintsTheChosenOne) {
     // Only the Graph is open: the choice offers it alone, and it prints.
     Command(57607);
     ASSERT_EQ(g_choices.size(), 1u);
-    EXPECT_TRUE(g_choices[0].graph);
-    EXPECT_FALSE(g_choices[0].table || g_choices[0].chart || g_choices[0].model);
+    EXPECT_TRUE(g_choices[0].IsOpen(WindowKind::Graph));
+    EXPECT_FALSE(g_choices[0].IsOpen(WindowKind::Table) || g_choices[0].IsOpen(WindowKind::Chart) ||
+                 g_choices[0].IsOpen(WindowKind::Model));
     EXPECT_FALSE(g_choices[0].preview);
     ASSERT_EQ(g_script.printed.size(), 1u);
     EXPECT_EQ(g_script.printed[0].first, doc->FindViewOfKind(WindowKind::Graph));
@@ -256,8 +257,9 @@ TEST_F(DocumentOutput, PrintOffersTheViewsThereAreAndPrintsTheChosenOne) {
     ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(WindowKind::Model)));
     AnsweringTheChoice([&] { doc->OnPrint(false); });
     ASSERT_EQ(g_choices.size(), 4u);
-    EXPECT_TRUE(g_choices[3].model);
-    EXPECT_FALSE(g_choices[3].graph || g_choices[3].table || g_choices[3].chart);
+    EXPECT_TRUE(g_choices[3].IsOpen(WindowKind::Model));
+    EXPECT_FALSE(g_choices[3].IsOpen(WindowKind::Graph) || g_choices[3].IsOpen(WindowKind::Table) ||
+                 g_choices[3].IsOpen(WindowKind::Chart));
 }
 
 TEST_F(DocumentOutput, MergeAddsTheFilesDataAndLeavesTheScreenAlone) {

@@ -4,6 +4,7 @@
 #include "tests/app/AppTestSupport.h"
 
 #include "app/CMainFrame.h"
+#include "app/CVexloraToolSite.h"
 #include "app/CcfBase.h"
 #include "app/HelpPages.h"
 #include "core/CxxFileSpec.h"
@@ -636,6 +637,7 @@ TEST_F(MainFrame, EveryToolBarPictureHasAPromptAndATip) {
     for (int bits = 0; bits < (1 << 8); ++bits) {
         for (int pages : {1, 2}) {
             ToolBarDocState state;
+            state.windowButtons = CVexloraToolSite().WindowButtonImages();
             state.document = (bits & 1) != 0;
             state.notesHaveText = (bits & 2) != 0;
             state.notesLocked = (bits & 4) != 0;

@@ -162,7 +162,6 @@ TEST(LayoutRecords, AKindNumberNoKindNamesIsKeptAsItStands) {
     EXPECT_EQ(StoredWindowKind(back.m_bars.at(0).m_kind), 99);
     EXPECT_EQ(StoredWindowKind(back.m_barSizes.m_bars.at(0).m_kind), -1);
     EXPECT_EQ(StoredWindowKind(back.m_tiledKind), 14);
-    EXPECT_FALSE(IsLayoutWindowKind(back.m_tiledKind));
     EXPECT_EQ(back.FindById(WindowKindOfStored(13)), 2);
     EXPECT_EQ(back.FindById(WindowKind::Table), -1);
     EXPECT_EQ(Store(back), bytes);

@@ -142,8 +142,11 @@ TEST(ToolBarButtons, SetsFollowTheDocumentsWindowsAndNotes) {
         all.insert(all.end(), tail.begin(), tail.end());
         return all;
     };
-    auto doc = [](auto change) {
-        ToolBarDocState state;
+    // The program's data windows give the Graph, Table, Chart and Notes buttons.
+    ToolBarDocState none;
+    none.windowButtons = CVexloraToolSite().WindowButtonImages();
+    auto doc = [&](auto change) {
+        ToolBarDocState state = none;
         state.document = true;
         change(state);
         return state;
@@ -154,7 +157,7 @@ TEST(ToolBarButtons, SetsFollowTheDocumentsWindowsAndNotes) {
         std::vector<int> images;
     };
     const Case cases[] = {
-        {"no document", ToolBarDocState{}, head},
+        {"no document", none, head},
         {"a document without windows", doc([](auto&) {}), with({55, 41})},
         {"notes holding text",
          doc([](auto& s) { s.notesHaveText = true; }),

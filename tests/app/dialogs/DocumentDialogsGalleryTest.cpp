@@ -179,8 +179,10 @@ TEST(DocumentQuestionsGallery, EveryQuestion) {
     PrintViewChoice print;
     print.preview = true;
     print.kind = WindowKind::Graph;
-    print.graph = true;
-    print.table = true;
+    print.windows = {{IDC_PRINT_GRAPH, WindowKind::Graph, true},
+                     {IDC_PRINT_TABLE, WindowKind::Table, true},
+                     {IDC_PRINT_CHART, WindowKind::Chart, false},
+                     {IDC_PRINT_MODEL, WindowKind::Model, false, false}};
     Shoot("print-preview", [&] { CdgPrint::Run(print); });
 
     CjeProfileUser profile;

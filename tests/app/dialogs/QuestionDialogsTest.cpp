@@ -213,9 +213,10 @@ TEST(PrintChoice, OffersTheOpenWindowsAndNamesItsMode) {
         PrintViewChoice choice;
         choice.preview = preview;
         choice.kind = WindowKind::Graph;
-        choice.graph = true;
-        choice.chart = true;
-        choice.model = true;
+        choice.windows = {{IDC_PRINT_GRAPH, WindowKind::Graph, true},
+                          {IDC_PRINT_TABLE, WindowKind::Table, false},
+                          {IDC_PRINT_CHART, WindowKind::Chart, true},
+                          {IDC_PRINT_MODEL, WindowKind::Model, true, false}};
         std::u16string caption, ok;
         std::vector<bool> offered;
         bool modelShown = true;
@@ -239,7 +240,8 @@ TEST(PrintChoice, OffersTheOpenWindowsAndNamesItsMode) {
     }
     PrintViewChoice choice;
     choice.kind = WindowKind::Table;
-    choice.table = true;
+    choice.windows = {{IDC_PRINT_GRAPH, WindowKind::Graph, false},
+                      {IDC_PRINT_TABLE, WindowKind::Table, true}};
     ModalScript script({Act([](CDialog& d) { ClickButton(d, IDC_PRINT_GRAPH); }), Press(IDCANCEL)});
     EXPECT_FALSE(CdgPrint::Run(choice));
     EXPECT_EQ(choice.kind, WindowKind::Table);
