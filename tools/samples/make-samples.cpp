@@ -178,7 +178,8 @@ void KeepOnlyRecordedChannels(CjeDoc& engine, CjeDocMode mode) {
     CjeSys& sys = *engine.GetSys();
     for (CjeSOB* object : std::vector<CjeSOB*>(sys.GetAll().begin(), sys.GetAll().end())) {
         const CjeSOBKind kind = object->GetKind();
-        if (kind == CjeSOBKind::Variable || (kind == CjeSOBKind::AnalogChannel && mode != CjeDocMode::Sensing) ||
+        if (kind == CjeSOBKind::Variable ||
+            (kind == CjeSOBKind::AnalogChannel && mode != CjeDocMode::Sensing) ||
             (kind == CjeSOBKind::TimingResult && mode != CjeDocMode::Timing))
             object->Remove();
     }
