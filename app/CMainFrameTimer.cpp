@@ -1,5 +1,6 @@
-// The poll timer that drives the application's tick: slow at rest, fast while the engine
-// asks for speed, and re-armed only when that wish changes.
+// The poll timer that drives the application's tick: slow while the program settles, fast
+// while the engine asks for speed, re-armed only when that wish changes, and stopped at
+// rest until a message comes.
 #include "app/CMainFrame.h"
 
 #include "app/CVexloraApp.h"
@@ -15,6 +16,8 @@ bool EngineWantsSpeed() {
 } // namespace
 
 void CMainFrame::SetPollTimer() {
+    m_pollResting = false;
+    m_quietTicks = 0;
     PollTimerFast = EngineWantsSpeed();
     if (PollTimerId)
         KillTimer(PollTimerId);
@@ -26,6 +29,13 @@ void CMainFrame::KillPollTimer() {
     if (PollTimerId && m_hWnd)
         KillTimer(PollTimerId);
     PollTimerId = 0;
+    m_pollResting = false;
+}
+
+void CMainFrame::WakePollTimer() {
+    m_quietTicks = 0;
+    if (m_pollResting && m_hWnd)
+        SetPollTimer();
 }
 
 void CMainFrame::RearmPollTimerIfSpeedChanged() {
@@ -50,6 +60,13 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     m_inTick = false;
     CMDIFrameWnd::OnTimer(nIDEvent);
     RearmPollTimerIfSpeedChanged();
+    const CVexloraApp* app = GetVexloraApp();
+    if (!PollTimerId || !app || !app->IsAtRest()) {
+        m_quietTicks = 0;
+    } else if (++m_quietTicks >= kQuietTicksToRest) {
+        KillPollTimer();
+        m_pollResting = true;
+    }
 }
 
 void CMainFrame::OnEnterIdle(UINT nWhy, CWnd* pWho) {

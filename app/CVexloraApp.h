@@ -125,8 +125,14 @@ public:
     void OnTimerIdle();
     // At most once a second: the control panel follows the document's panel part.
     void RefreshStatusEverySecond();
+    void RefreshStatus();
     // The period the main frame's poll timer is to run at for the fast flag now.
     UINT PollTimerPeriod() const;
+    // Nothing to tick for: no logger, live values or scope run (the fast flag is clear), no
+    // driver call is waited for, no box of its own is linked, and the documents had their
+    // idle step and the status its refresh after the last message and the last run. The
+    // main frame's poll timer stops then.
+    bool IsAtRest() const;
 
     void CreateUserDocsFolder();
     void WriteStartupProfile();
@@ -230,6 +236,10 @@ public:
     bool m_onlineClearOnExit = false;
     DWORD LastTemplateIdle = 0;
     DWORD LastStatusRefresh = 0;
+    // What has not yet followed the last message or run: the documents' idle step, the status.
+    struct {
+        bool documents = true, status = true;
+    } m_settle;
     bool OpeningFromChooser = false;
     int ChooserTab = 0;
     CxxTString ChooserFolder;

@@ -41,6 +41,14 @@ ChooserTexts& Texts() {
     return texts;
 }
 
+// A box behind a driver of its own (not the example data, which moves only while a run
+// polls it) can lose its link or be given up while nothing runs: its link is polled at rest
+// too, and the poll timer never rests while one is connected.
+bool LinkWatchedAtRest() {
+    const CjeFace* face = GetInterfaceLink();
+    return face && face->IsConnected() && !face->m_spec.IsNoInterface() && !face->m_spec.IsNoneInterface();
+}
+
 bool ReadThumbnail(const CxxTString& path, CaaPic*& picture, bool fromWeb) {
     return CVexloraDoc::ReadThumbnailFromFile(path, picture, fromWeb);
 }
@@ -50,8 +58,16 @@ bool ReadThumbnail(const CxxTString& path, CaaPic*& picture, bool fromWeb) {
 // ---- the tick -----------------------------------------------------------------------------
 
 void CVexloraApp::RunTemplateIdleAfter(DWORD interval) {
-    if (m_engineGlobal.IsFast() || TickDifference(LastTemplateIdle, timeGetTime()) >= interval)
-        RunIdleOfTemplates();
+    const bool wasFast = m_engineGlobal.IsFast();
+    if (!wasFast && TickDifference(LastTemplateIdle, timeGetTime()) < interval)
+        return;
+    RunIdleOfTemplates();
+    // While something runs the documents change with every step: they are never settled.
+    m_settle.documents = m_engineGlobal.IsFast();
+    // A run that ended in this step is shown as ended at once (the Start button back, the
+    // status told), not at the next refresh: the poll timer may rest before that comes.
+    if (wasFast && !m_engineGlobal.IsFast())
+        RefreshStatus();
 }
 
 BOOL CVexloraApp::OnIdle(LONG lCount) {
@@ -67,9 +83,9 @@ BOOL CVexloraApp::OnIdle(LONG lCount) {
     RefreshStatusEverySecond();
     if (lCount > 0)
         RunTemplateIdleAfter(kTemplateIdleMs);
-    // Without its poll timer nothing else would tick the program.
+    // Without its poll timer nothing else would tick the program, unless it rests.
     CMainFrame* frame = GetMainFrame();
-    if (frame && frame->m_hWnd && frame->GetPollPeriod() == 0)
+    if (frame && frame->m_hWnd && frame->GetPollPeriod() == 0 && !frame->IsPollTimerResting())
         return TRUE;
     // No extra idle pass is asked for because of the fast flag: the poll timer paces the
     // tick at 5 ms then, where passes asked for back to back would keep a processor busy.
@@ -78,12 +94,23 @@ BOOL CVexloraApp::OnIdle(LONG lCount) {
 
 BOOL CVexloraApp::IsIdleMessage(MSG* pMsg) {
     const BOOL idle = CaaApp::IsIdleMessage(pMsg);
-    if (CjdDriverCallWaiting())
-        return idle;
-    m_engineGlobal.Tick();
-    RefreshStatusEverySecond();
-    if (TickDifference(LastTemplateIdle, timeGetTime()) >= kTemplateIdleFromMessagesMs)
-        RunIdleOfTemplates();
+    if (!CjdDriverCallWaiting()) {
+        m_engineGlobal.Tick();
+        RefreshStatusEverySecond();
+        if (TickDifference(LastTemplateIdle, timeGetTime()) >= kTemplateIdleFromMessagesMs)
+            RunIdleOfTemplates();
+    }
+    // Any message but the poll timer's own may have changed what the documents' idle step
+    // and the status are to take in, and what the toolkit does with it (a button's click)
+    // comes after this: the timer ticks again until both followed, in a later tick.
+    CMainFrame* frame = GetMainFrame();
+    const bool pollTick = frame && frame->m_hWnd && pMsg->hwnd == frame->m_hWnd &&
+                          pMsg->message == WM_TIMER && pMsg->wParam == CMainFrame::kPollTimer;
+    if (idle && !pollTick) {
+        m_settle.documents = m_settle.status = true;
+        if (frame)
+            frame->WakePollTimer();
+    }
     return idle;
 }
 
@@ -99,15 +126,24 @@ void CVexloraApp::OnTimerIdle() {
     OnEnterIdleWork();
 }
 
+bool CVexloraApp::IsAtRest() const {
+    return !m_settle.documents && !m_settle.status && !m_engineGlobal.IsFast() && !CjdDriverCallWaiting() &&
+           !LinkWatchedAtRest();
+}
+
 UINT CVexloraApp::PollTimerPeriod() const {
     return m_engineGlobal.IsFast() ? kFastPollTimerMs : kPollTimerMs;
 }
 
 void CVexloraApp::RefreshStatusEverySecond() {
-    const DWORD now = timeGetTime();
-    if (TickDifference(LastStatusRefresh, now) < kStatusRefreshMs)
-        return;
-    LastStatusRefresh = now;
+    if (TickDifference(LastStatusRefresh, timeGetTime()) >= kStatusRefreshMs)
+        RefreshStatus();
+}
+
+void CVexloraApp::RefreshStatus() {
+    LastStatusRefresh = timeGetTime();
+    // While something runs the status changes with every tick: it is never settled.
+    m_settle.status = m_engineGlobal.IsFast();
     CMainFrame* frame = GetMainFrame();
     if (!frame || !frame->m_hWnd)
         return;

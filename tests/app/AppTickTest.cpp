@@ -2,6 +2,10 @@
 // step and the status its refresh, with and without the engine's fast flag, and that an
 // idle program asks for no idle passes of its own.
 #include "AppTestSupport.h"
+#include "CommandTestSupport.h"
+
+#include "core/CxxFileSpec.h"
+#include "tests/engine/acquisition/FakeInterface.h"
 
 #include "platform/system/Clock.h"
 
@@ -14,17 +18,25 @@ DWORD Now() {
     return g_now;
 }
 
-class AppTick : public AppTest {
-protected:
-    AppTick() {
-        m_previousClock = SetMillisecondClock(&Now);
+// The test's clock in place of the system's for a fixture's life, the application's last
+// template idle and status refresh set to its start.
+class TestClock {
+public:
+    explicit TestClock(CVexloraApp& app) : m_previous(SetMillisecondClock(&Now)) {
         g_now = 100000;
         app.LastTemplateIdle = app.LastStatusRefresh = g_now;
     }
-    ~AppTick() override {
-        app.m_engineGlobal.SetFast(false);
-        SetMillisecondClock(m_previousClock);
-    }
+    ~TestClock() { SetMillisecondClock(m_previous); }
+    TestClock(const TestClock&) = delete;
+    TestClock& operator=(const TestClock&) = delete;
+
+private:
+    MillisecondClock m_previous;
+};
+
+class AppTick : public AppTest {
+protected:
+    ~AppTick() override { app.m_engineGlobal.SetFast(false); }
     // Moves the clock by `step` ms `count` times, calling `tick` after each move; answers
     // how many of the calls ran the template idle and how many refreshed the status.
     template <class Tick>
@@ -41,7 +53,7 @@ protected:
     }
 
 private:
-    MillisecondClock m_previousClock = nullptr;
+    TestClock m_clock{app};
 };
 
 TEST_F(AppTick, WithoutTheFastFlagTheDocumentsIdleEveryHalfSecondAndTheStatusEverySecond) {
@@ -99,6 +111,148 @@ TEST_F(AppTick, IdleProcessingEndsWhenTheFrameworkHasNothingLeft) {
     EXPECT_TRUE(app.OnIdle(2));
     frame->SetPollTimer();
     EXPECT_FALSE(app.OnIdle(2));
+}
+
+// Drives the main frame's poll timer and the messages the application hears, with the
+// test's clock: what a user's program meets between two of its ticks.
+class PollTimerDriver {
+public:
+    explicit PollTimerDriver(CVexloraApp& app) : m_app(app) {}
+    CMainFrame& Frame() const { return *m_app.GetMainFrame(); }
+    void Tick(DWORD after = 600) {
+        g_now += after;
+        Frame().SendMessage(WM_TIMER, CMainFrame::kPollTimer, 0);
+    }
+    void Message(UINT id, WPARAM wParam = 0) {
+        MSG msg{};
+        msg.hwnd = Frame().m_hWnd;
+        msg.message = id;
+        msg.wParam = wParam;
+        m_app.IsIdleMessage(&msg);
+    }
+    // Ticks until the timer rests; the ticks it took, or -1 after `most`.
+    int TicksToRest(int most = 10) {
+        for (int n = 1; n <= most; ++n) {
+            Tick();
+            if (Frame().IsPollTimerResting())
+                return n;
+        }
+        return -1;
+    }
+
+private:
+    CVexloraApp& m_app;
+};
+
+// At rest nothing wakes the program: once the documents had their idle step and the status
+// its refresh after the last message and two ticks found nothing to do, the poll timer
+// stops, and idle processing does not take its place. A message (not the timer's own) sets
+// it going again; the fast flag keeps it going.
+TEST_F(AppTick, AtRestThePollTimerStopsUntilAMessageComes) {
+    MakeMainFrame();
+    ASSERT_EQ(frame->GetPollPeriod(), 500u);
+    PollTimerDriver timer(app);
+    // The first tick gives the documents their step, the second (a second after the last
+    // refresh) refreshes the status, and two quiet ticks later it rests.
+    EXPECT_EQ(timer.TicksToRest(), 3);
+    EXPECT_EQ(frame->GetPollPeriod(), 0u);
+    EXPECT_FALSE(::KillTimer(frame->m_hWnd, CMainFrame::kPollTimer)) << "the window holds no timer";
+    EXPECT_FALSE(app.OnIdle(2)) << "idle passes must not stand in for the timer at rest";
+
+    // The timer's own message, queued before it stopped, is no news.
+    timer.Message(WM_TIMER, CMainFrame::kPollTimer);
+    EXPECT_TRUE(frame->IsPollTimerResting());
+    // A key is, even one whose own pass ran the documents' step and the status refresh: what
+    // the toolkit does with it comes later, so both must follow in a tick.
+    g_now += 5000;
+    timer.Message(WM_KEYDOWN, VK_DOWN);
+    EXPECT_EQ(app.LastStatusRefresh, g_now) << "the message's own pass refreshed";
+    EXPECT_EQ(frame->GetPollPeriod(), 500u);
+    EXPECT_FALSE(frame->IsPollTimerResting());
+    EXPECT_EQ(timer.TicksToRest(), 3);
+
+    // While the engine asks for speed (a logger runs) the timer never rests.
+    app.m_engineGlobal.SetFast(true);
+    timer.Message(WM_COMMAND);
+    for (int i = 0; i < 5; ++i)
+        timer.Tick(5);
+    EXPECT_EQ(frame->GetPollPeriod(), 5u);
+    app.m_engineGlobal.SetFast(false);
+    timer.Tick();
+    EXPECT_EQ(frame->GetPollPeriod(), 500u);
+    EXPECT_GT(timer.TicksToRest(), 0);
+    // Killed for good (the frame's end), idle processing is all that ticks again.
+    frame->KillPollTimer();
+    EXPECT_FALSE(frame->IsPollTimerResting());
+    EXPECT_TRUE(app.OnIdle(2));
+    frame->SetPollTimer();
+}
+
+// The program's own parts: the engine tick polls the interface layer that is up.
+class AppTickProgram : public CommandTest {
+protected:
+    ~AppTickProgram() override {
+        boxAnswers = {IDNO, IDNO};
+        app.CloseAllDocuments(true);
+        app.m_engineGlobal.SetFast(false);
+    }
+
+private:
+    TestClock m_clock{app};
+};
+
+// A model run that ends in a tick is shown as ended in that tick: the status (the control
+// panel's Start button) is refreshed at once, where it used to wait up to a second for its
+// refresh, and the timer, which rests two ticks later, never brought that refresh.
+TEST_F(AppTickProgram, AModelRunsEndIsShownInTheTickItEnds) {
+    boxAnswers = {IDNO};
+    auto* doc = dynamic_cast<CVexloraDoc*>(
+        app.OpenDocumentFile((CxxFileSpec::GetProgramDataFolder() + u"New/Model.jsm").c_str()));
+    boxAnswers.clear();
+    ASSERT_NE(doc, nullptr);
+    PollTimerDriver timer(app);
+    ASSERT_GT(timer.TicksToRest(), 0);
+
+    Command(32824); // Logging > Start
+    timer.Message(WM_COMMAND, 32824);
+    CjeLogger* logger = dynamic_cast<CjeLogger*>(doc->GetEngineDoc().GetActiveLogger());
+    ASSERT_NE(logger, nullptr);
+    ASSERT_NE(logger->GetState(), CjeLoggerState::Idle) << "the run did not start";
+    EXPECT_EQ(frame->GetPollPeriod(), 5u) << "woken by the command, at speed";
+    int ticks = 0;
+    while (logger->GetState() != CjeLoggerState::Idle && ticks < 100000) {
+        timer.Tick(5);
+        ++ticks;
+        ASSERT_FALSE(frame->IsPollTimerResting()) << "rested while the run went on";
+    }
+    ASSERT_EQ(logger->GetState(), CjeLoggerState::Idle) << "the run did not end";
+    EXPECT_EQ(app.LastStatusRefresh, g_now) << "the end was not shown in its tick";
+    EXPECT_EQ(frame->GetPollPeriod(), 500u);
+    EXPECT_EQ(timer.TicksToRest(), 1) << "nothing was left to follow the end";
+}
+
+// A box with a driver of its own is polled at rest too, so that one that stops answering or
+// loses its link is found while nothing runs; the example data's and no interface are not.
+TEST_F(AppTickProgram, TheTimerKeepsPollingTheLinkOfABoxOfItsOwn) {
+    PollTimerDriver timer(app);
+    FakeInterface box;
+    ASSERT_TRUE(box.Connect());
+    box.face.m_spec.m_faceInfo.interfaceId = 87;
+    const int polls = box.Count(115);
+    EXPECT_EQ(timer.TicksToRest(6), -1);
+    EXPECT_EQ(frame->GetPollPeriod(), 500u);
+    EXPECT_GE(box.Count(115) - polls, 6) << "every tick polls the link";
+
+    for (const std::int32_t id : {CjeFaceSpec::kNoneInterfaceId, CjeFaceSpec::kNoInterfaceId}) {
+        box.face.m_spec.m_faceInfo.interfaceId = id;
+        timer.Message(WM_COMMAND);
+        EXPECT_GT(timer.TicksToRest(), 0) << id;
+    }
+    // Given up (or closed), the box is no reason to tick.
+    box.face.m_spec.m_faceInfo.interfaceId = 87;
+    box.face.Disconnect();
+    timer.Message(WM_COMMAND);
+    EXPECT_GT(timer.TicksToRest(), 0);
 }
 
 } // namespace
