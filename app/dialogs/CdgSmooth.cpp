@@ -88,8 +88,9 @@ void CdgSmooth::PrepareLines() {
     bool smooth = false;
     if (m_graph)
         m_graph->GetJoinChannels(first, second, smooth);
-    m_lineOwner->GetLine(kSmoothLines[0]).Prepare(first, smooth);
-    m_lineOwner->GetLine(kSmoothLines[1]).Prepare(second, smooth);
+    // The memo holds this window's last smoothing: a Plot that only adds a pass goes on from it.
+    m_lineOwner->GetLine(kSmoothLines[0]).Prepare(first, smooth, &m_memo);
+    m_lineOwner->GetLine(kSmoothLines[1]).Prepare(second, smooth, &m_memo);
     if (CjeDoc* doc = m_lineOwner->GetDoc()) {
         // The flag only: the hint of a modified document would reach this window too.
         doc->m_modified = true;

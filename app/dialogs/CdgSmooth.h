@@ -63,4 +63,6 @@ private:
     CjeChannel* m_current = nullptr;
     CjeChannel* m_lineOwner = nullptr;
     std::int32_t m_plotCount = 0;
+    // The last smoothing Plot made, which the next press takes one pass further.
+    CjeSmoothingMemo m_memo;
 };

@@ -23,6 +23,18 @@ struct CjeSineParameters {
     double residual = 0;
 };
 
+// What a smoothing last read and gave: the stretch's positions, its x and values and the
+// result after so many passes. The Smooth window keeps one, so that each press of Plot adds
+// one pass to the last result instead of making every pass again.
+struct CjeSmoothingMemo {
+    int first = -1;
+    int last = -1;
+    int passes = 0;
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<double> result;
+};
+
 class CjeFunction {
 public:
     CjeFunction() = default;
@@ -82,7 +94,9 @@ public:
     // One value per position of the x channel's order: the y values inside the x range,
     // averaged over a moving window once per smoothing pass; missing elsewhere. False when
     // fewer than two positions lie in the x range.
-    bool Smooth(std::vector<double>& out);
+    // With a memo, the result of fewer passes over the same stretch of the same values is
+    // taken as the start, and the memo keeps what this smoothing read and gave.
+    bool Smooth(std::vector<double>& out, CjeSmoothingMemo* memo = nullptr);
     // Writes the smoothed stretch into the channel item by item; any failure leaves the rest.
     void SmoothIntoChannel(CjeChannel* target);
     // The mean of the present values of `in` within the half-width of each point's x, for
@@ -128,5 +142,5 @@ public:
 
 private:
     // Smooth, with the order positions of the stretch it wrote.
-    bool SmoothStretch(std::vector<double>& out, int& first, int& last);
+    bool SmoothStretch(std::vector<double>& out, int& first, int& last, CjeSmoothingMemo* memo = nullptr);
 };

@@ -162,7 +162,7 @@ void CjeFunction::MovingAverage(const double* x, const double* in, double* out, 
         SlideWindow<true>(x, in, out, count, halfWidth);
 }
 
-bool CjeFunction::SmoothStretch(std::vector<double>& out, int& first, int& last) {
+bool CjeFunction::SmoothStretch(std::vector<double>& out, int& first, int& last, CjeSmoothingMemo* memo) {
     PrepareRanges();
     if (!xChannel || !yChannel) {
         out.clear();
@@ -212,22 +212,41 @@ bool CjeFunction::SmoothStretch(std::vector<double>& out, int& first, int& last)
     }
     const double spacing = std::fabs(x[span - 1] - x[0]) / (last - first);
     const double halfWidth = 5 * spacing / 2;
+    // One more press of Plot over the same values goes on from the passes already made.
+    int done = 0;
+    const double* from = start;
+    const auto width = static_cast<std::size_t>(span);
+    if (memo && memo->first == first && memo->last == last && memo->passes >= 1 && memo->passes <= passes &&
+        memo->result.size() == out.size() && std::equal(x, x + span, memo->x.begin(), memo->x.end()) &&
+        std::equal(start, start + span, memo->y.begin(), memo->y.end())) {
+        done = memo->passes;
+        from = memo->result.data() + first;
+    }
     // The passes take turns between the result and a work row, so that the last one writes
     // the result.
-    std::vector<double> work(passes > 1 ? static_cast<std::size_t>(span) : 0);
-    const double* from = start;
-    for (int pass = 0; pass < passes; ++pass) {
+    std::vector<double> work(passes - done > 1 ? width : 0);
+    if (done == passes)
+        std::copy(from, from + span, stretch);
+    for (int pass = done; pass < passes; ++pass) {
         double* to = (passes - 1 - pass) % 2 == 0 ? stretch : work.data();
         MovingAverage(x, from, to, span, halfWidth);
         from = to;
     }
+    if (memo) {
+        memo->first = first;
+        memo->last = last;
+        memo->passes = passes;
+        memo->x.assign(x, x + span);
+        memo->y.assign(start, start + span);
+        memo->result = out;
+    }
     return true;
 }
 
-bool CjeFunction::Smooth(std::vector<double>& out) {
+bool CjeFunction::Smooth(std::vector<double>& out, CjeSmoothingMemo* memo) {
     int first = -1;
     int last = -1;
-    return SmoothStretch(out, first, last);
+    return SmoothStretch(out, first, last, memo);
 }
 
 void CjeFunction::SmoothIntoChannel(CjeChannel* target) {

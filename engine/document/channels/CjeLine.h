@@ -27,7 +27,8 @@ public:
 
     // Computes the points the line kind asks for against the graph's x channel; the
     // line's validity. Failures inside (memory, containers) leave the line not valid.
-    bool Prepare(CjeChannel* graphX, bool splineAllowed);
+    // A smoothing goes on from the memo's result where it can (CjeFunction::Smooth).
+    bool Prepare(CjeChannel* graphX, bool splineAllowed, CjeSmoothingMemo* memo = nullptr);
     // Prepare, unless the line is valid for the kind it would be prepared as now.
     bool EnsurePrepared(CjeChannel* graphX, bool splineAllowed);
     // The kind Prepare builds: a curve or smoothing against another x channel is drawn as
@@ -35,7 +36,7 @@ public:
     int KindToPrepare(CjeChannel* graphX, bool splineAllowed) const;
     // On a channel's grid line: evenly spaced x over the shown range, the last exactly its end.
     bool BuildGrid();
-    bool BuildSmoothed();
+    bool BuildSmoothed(CjeSmoothingMemo* memo = nullptr);
     bool BuildFunctionCurve();
     // A natural cubic spline through the (x, y) pairs along the order, at the x channel's
     // grid points.

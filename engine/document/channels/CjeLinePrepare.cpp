@@ -160,7 +160,7 @@ bool CjeLine::EnsurePrepared(CjeChannel* graphX, bool splineAllowed) {
     return Prepare(graphX, splineAllowed);
 }
 
-bool CjeLine::Prepare(CjeChannel* graphX, bool splineAllowed) {
+bool CjeLine::Prepare(CjeChannel* graphX, bool splineAllowed, CjeSmoothingMemo* memo) {
     valid = false;
     preparedKind = function.lineKind;
     const int kind = function.lineKind;
@@ -176,7 +176,7 @@ bool CjeLine::Prepare(CjeChannel* graphX, bool splineAllowed) {
         if (kind == 4)
             return BuildSpline(graphX->GetValidOrder(), graphX, GetChannel());
         if (graphX == function.xChannel)
-            return kind == 3 ? BuildSmoothed() : BuildFunctionCurve();
+            return kind == 3 ? BuildSmoothed(memo) : BuildFunctionCurve();
         if (splineAllowed) {
             preparedKind = 4;
             return BuildSpline(graphX->GetValidOrder(), graphX, GetChannel());
@@ -213,8 +213,8 @@ bool CjeLine::BuildGrid() {
     return true;
 }
 
-bool CjeLine::BuildSmoothed() {
-    valid = function.Smooth(points);
+bool CjeLine::BuildSmoothed(CjeSmoothingMemo* memo) {
+    valid = function.Smooth(points, memo);
     return valid;
 }
 

@@ -675,6 +675,42 @@ TEST_F(ToolWindows, PlotTwiceKeepsTheFunctionAndAnotherChannelStartsAgain) {
     EXPECT_NE(z->GetLine(1).function.lineKind, 3);
 }
 
+// Each press of Plot smooths once more; the line shows every pass over the values as they
+// are at that press, also when a value changed between presses.
+TEST_F(ToolWindows, EachPlotShowsOneMorePassOverTheValuesOfThatPress) {
+    std::unique_ptr<CdgSmooth> smooth = CdgSmooth::Open(Request(y));
+    ASSERT_NE(smooth, nullptr);
+    // x = 1..9 a step apart: the window takes the points within 2.5 of each x.
+    std::vector<double> values{3, 5, 7, 9, 11, 13, 15, 17, 19};
+    const auto passes = [](std::vector<double> v, int count) {
+        for (int pass = 0; pass < count; ++pass) {
+            std::vector<double> next(v.size());
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                const std::size_t from = i < 2 ? 0 : i - 2;
+                const std::size_t to = std::min(i + 2, v.size() - 1);
+                double sum = 0;
+                for (std::size_t j = from; j <= to; ++j)
+                    sum += v[j];
+                next[i] = sum / static_cast<double>(to - from + 1);
+            }
+            v = next;
+        }
+        return v;
+    };
+    for (int press = 1; press <= 4; ++press) {
+        if (press == 3) {
+            y->SetValue(4, 40);
+            values[4] = 40;
+        }
+        ClickButton(*smooth, IDC_SMOOTH_PLOT);
+        const std::vector<double>& shown = y->GetLine(1).points;
+        const std::vector<double> expected = passes(values, press);
+        ASSERT_GE(shown.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(shown[i], expected[i], 1e-12) << "press " << press << " item " << i;
+    }
+}
+
 TEST(TrialFitTip, StandsBesideTheWindowLevelWithItsRadioButton) {
     const RECT window{100, 50, 400, 300};
     const int top = 120;

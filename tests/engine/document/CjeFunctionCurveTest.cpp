@@ -93,6 +93,37 @@ TEST_F(SmoothingData, EachPassIsTheWindowedMeanOfThePreviousOne) {
     EXPECT_EQ(out[7], kMissingValue);
 }
 
+// The Smooth window's presses: each goes on from the memo of the one before when only the
+// passes grew, and starts again when a value changed or the passes went down.
+TEST_F(SmoothingData, AMemoGoesOnFromThePassesBeforeOnlyWhileTheValuesStayTheSame) {
+    std::vector<double> xs, ys;
+    Stretch(xs, ys);
+    const double half = 5 * (12 - 0.5) / (xs.size() - 1) / 2;
+    const struct {
+        int passes;
+        double newValueAtNine; // the value at x = 9 (stored item 10, stretch place 11); 0 keeps it
+    } presses[] = {{1, 0}, {2, 0}, {4, 0}, {4, 0}, {5, 50}, {2, 0}, {3, 0}};
+    CjeSmoothingMemo memo;
+    for (const auto& press : presses) {
+        if (press.newValueAtNine != 0) {
+            y.SetValue(10, press.newValueAtNine);
+            ys[11] = press.newValueAtNine;
+        }
+        std::vector<double> expected = ys;
+        for (int pass = 0; pass < press.passes; ++pass)
+            expected = WindowedMean(xs, expected, half);
+        f.smoothingPasses = press.passes;
+        std::vector<double> out;
+        ASSERT_TRUE(f.Smooth(out, &memo));
+        EXPECT_EQ(memo.passes, press.passes);
+        ASSERT_EQ(out.size(), 18u);
+        EXPECT_EQ(out[0], kMissingValue);
+        EXPECT_EQ(out[17], kMissingValue);
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            EXPECT_NEAR(out[i + 1], expected[i], 1e-10) << press.passes << " passes, x " << xs[i];
+    }
+}
+
 TEST_F(SmoothingData, SmoothingNeedsTwoPositionsAndBoundsItsPasses) {
     std::vector<double> out;
     f.yChannel = nullptr;
