@@ -19,8 +19,14 @@
 
 #include <fftw3.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
@@ -56,12 +62,18 @@ void Project(benchmark::State& state, int n) {
         state.counters["goal"] = 1.2;
 }
 
-void Peer(benchmark::State& state, int n) {
+void PlannedPeer(benchmark::State& state, int n, unsigned flags) {
     const std::vector<double> x = Samples(n);
     double* in = fftw_alloc_real(static_cast<std::size_t>(n));
     fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
     // Measuring overwrites the buffers and takes a while: done once, outside the timing.
-    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+    // The library's wisdom is the process's: what an earlier row learnt is forgotten
+    // before, and what this plan learnt after, or the project's next length would be
+    // planned from the peer's measurements (its plans from wisdom count as measured) and
+    // the rows would depend on the order they ran in.
+    fftw_forget_wisdom();
+    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, flags);
+    fftw_forget_wisdom();
     for (auto _ : state) {
         std::copy(x.begin(), x.end(), in);
         fftw_execute(plan);
@@ -70,6 +82,79 @@ void Peer(benchmark::State& state, int n) {
     fftw_destroy_plan(plan);
     fftw_free(in);
     fftw_free(out);
+}
+
+void Peer(benchmark::State& state, int n) {
+    PlannedPeer(state, n, FFTW_MEASURE);
+}
+
+// The plan the project keeps for lengths it never measures, run by FFTW directly: the
+// project's own work on the longest transform is what it takes beyond this.
+void EstimatedPeer(benchmark::State& state, int n) {
+    PlannedPeer(state, n, FFTW_ESTIMATE);
+}
+
+// --- the first spectra of a length ---------------------------------------------------------
+// A length's first transforms pay for its plan: the project's also for opening the library
+// and, at the length's fourth transform, for measuring a better plan. Each run is a fresh
+// process of this program with a settings folder of its own, as a user's first spectra after
+// the start with no plans kept from an earlier run; it prints the seconds its spectra took.
+// The peer makes FFTW's quick plan and runs it as often, in a fresh process too.
+double FirstSpectra(bool project, int n, int count) {
+    const std::vector<double> x = Samples(n);
+    const auto start = std::chrono::steady_clock::now();
+    if (project) {
+        CjdDFT dft;
+        if (!dft.SetSize(n))
+            return -1;
+        for (int k = 0; k < count; ++k) {
+            dft.SetInput(x.data(), n);
+            dft.Transform();
+            benchmark::DoNotOptimize(dft.BinRe(1));
+        }
+    } else {
+        double* in = fftw_alloc_real(static_cast<std::size_t>(n));
+        fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+        fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+        for (int k = 0; k < count; ++k) {
+            std::copy(x.begin(), x.end(), in);
+            fftw_execute(plan);
+            benchmark::DoNotOptimize(out[1][0]);
+        }
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+constexpr const char* kFirstSpectraFlag = "--first-spectra";
+
+void FreshProcessSpectra(benchmark::State& state, bool project, int n, int count) {
+    char folder[] = "/tmp/upex-bench-first-spectra-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        state.SkipWithError("no folder for the fresh settings");
+        return;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = std::string("HOME=") + folder + " XDG_CONFIG_HOME=" + folder + " '" + self +
+                                "' " + kFirstSpectraFlag + " " + (project ? "project" : "peer") + " " +
+                                std::to_string(n) + " " + std::to_string(count);
+    for (auto _ : state) {
+        // Each run starts without the plans the one before kept.
+        std::filesystem::remove_all(std::string(folder) + "/Tallowmere");
+        double seconds = -1;
+        if (std::FILE* run = ::popen(command.c_str(), "r")) {
+            if (std::fscanf(run, "%lf", &seconds) != 1)
+                seconds = -1;
+            ::pclose(run);
+        }
+        if (seconds < 0) {
+            state.SkipWithError("the fresh process gave no time");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    std::filesystem::remove_all(folder);
+    if (project)
+        state.counters["goal"] = 1.5;
 }
 
 // The scope part as far as the spectrum asks of it: a timespan and the signal generator.
@@ -183,6 +268,10 @@ BENCHMARK_CAPTURE(Project, m1, 1 << 20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(Peer, m1, 1 << 20)->Name("Transform1M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EstimatedPeer, m1, 1 << 20)
+    ->Name("Transform1M/estimated-plan")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(SweepProject)->Name("SpectrumSweep64K/project")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(GeneratorSpectrumProject)
     ->Name("GeneratorSpectrum64K/project")
@@ -193,4 +282,41 @@ BENCHMARK_CAPTURE(Peer, sweep, kSweep)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-BENCHMARK_MAIN();
+// The first spectrum of the longest length, and the first five of the spectrum's usual length
+// (the fourth of which measures its plan).
+BENCHMARK_CAPTURE(FreshProcessSpectra, m1, true, 1 << 20, 1)
+    ->Name("FirstSpectrum1M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(FreshProcessSpectra, m1peer, false, 1 << 20, 1)
+    ->Name("FirstSpectrum1M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(FreshProcessSpectra, k64, true, kSweep, 5)
+    ->Name("FirstSpectra64K/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(FreshProcessSpectra, k64peer, false, kSweep, 5)
+    ->Name("FirstSpectra64K/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// A fresh process of this program asked for its first spectra prints their seconds.
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], kFirstSpectraFlag) == 0) {
+        const double seconds =
+            FirstSpectra(std::strcmp(argv[2], "project") == 0, std::atoi(argv[3]), std::atoi(argv[4]));
+        std::printf("%.9f\n", seconds);
+        return seconds < 0 ? 1 : 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -101,7 +101,9 @@ struct Recording {
 };
 
 // The table of value texts: every value formatted into its own cell, as the program fills
-// its tables, and the table's rows streamed to the file in blocks of bytes.
+// its tables, and the table's rows streamed to the file in blocks of bytes. With 17
+// significant figures the values read back exactly; with 6 as a table shows them.
+template <int figures>
 bool TextsExport(const Recording& data, const fs::path& path) {
     CxxSID sid;
     sid.SetSize(static_cast<int>(kColumns), static_cast<int>(kRows));
@@ -110,7 +112,7 @@ bool TextsExport(const Recording& data, const fs::path& path) {
         column.m_name = data.names[c];
         column.m_units = data.units[c];
         for (std::size_t r = 0; r < kRows; ++r)
-            column.m_values[r].Format(u"%.17g", data.columns[c][r]);
+            column.m_values[r].Format(figures == 17 ? u"%.17g" : u"%.6g", data.columns[c][r]);
     }
     return WriteDelimitedFile(sid, CxxFileSpec(Wide(path)), CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true,
                               CP_ACP, true);
@@ -118,6 +120,7 @@ bool TextsExport(const Recording& data, const fs::path& path) {
 
 // A plain streaming writer: std::to_chars into one reused buffer of a mebibyte, written
 // whenever it fills.
+template <int figures>
 bool PeerExport(const Recording& data, const fs::path& path) {
     constexpr std::size_t kBlock = std::size_t{1} << 20;
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -147,7 +150,7 @@ bool PeerExport(const Recording& data, const fs::path& path) {
             if (c)
                 out += ',';
             const double v = data.columns[c][r];
-            auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
+            auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, figures);
             out.append(buf, res.ptr);
         }
         out += "\r\n";
@@ -348,12 +351,20 @@ void ArchiveDoublesWarmPeer(benchmark::State& state) {
 } // namespace
 
 // A table of value texts written as CSV, as the scope's spectrum is saved.
-BENCHMARK_CAPTURE(CsvExport, texts, TextsExport, PeerExport)
+BENCHMARK_CAPTURE(CsvExport, texts, TextsExport<17>, PeerExport<17>)
     ->Name("CsvExportTexts10M/project")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(CsvExportPeer, texts, PeerExport)
+BENCHMARK_CAPTURE(CsvExportPeer, texts, PeerExport<17>)
     ->Name("CsvExportTexts10M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CsvExport, texts6, TextsExport<6>, PeerExport<6>)
+    ->Name("CsvExportTexts6Figures10M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CsvExportPeer, texts6, PeerExport<6>)
+    ->Name("CsvExportTexts6Figures10M/peer")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(ArchiveStringsProject)
