@@ -102,12 +102,6 @@ CjeDoc* GetCurrentEngineDoc() {
     return doc ? &doc->GetEngineDoc() : nullptr;
 }
 
-CDocTemplate* GetTemplateOfKind(WindowKind kind) {
-    CVexloraApp* app = GetVexloraApp();
-    const DataWindowRow* row = DataWindowRowOf(kind);
-    return app && row ? app->GetTemplate(row->templateId) : nullptr;
-}
-
 CVexloraApp::CVexloraApp() = default;
 
 CVexloraApp::~CVexloraApp() {

@@ -14,11 +14,8 @@
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeFace.h"
 #include "framework/CaaApp.h"
-#include "framework/CaaWindowKind.h"
-#include "media/CaaDirChooser.h"
 #include "media/CaaOnlineDownloader.h"
 #include "media/CaaPicHelpers.h"
-#include "app/bars/CbarTool.h"
 
 #include <atomic>
 #include <array>
@@ -28,6 +25,7 @@
 #include <vector>
 
 class CaaDirDlgNew;
+struct CaaDirTabText;
 class CCmdUI;
 class CdgFaceDialogs;
 class CjdDriverCallWaiter;
@@ -315,6 +313,3 @@ CVexloraApp* GetVexloraApp();
 CVexloraDoc* GetCurrentDocument();
 CVexloraDoc* FindCurrentDocument();
 CjeDoc* GetCurrentEngineDoc();
-// The application's template of a data window's kind (its row in CVexloraWindows); null for
-// a kind without a data window.
-CDocTemplate* GetTemplateOfKind(WindowKind kind);

@@ -1,5 +1,6 @@
 #include "app/CVexloraWindows.h"
 
+#include "app/CVexloraApp.h"
 #include "app/CVexloraToolSite.h"
 #include "app/CcfBase.h"
 #include "app/bars/CbarModel.h"
@@ -106,6 +107,12 @@ const DataWindowRow* DataWindowRowOfPictureCommand(UINT id) {
     if (id == 0)
         return nullptr;
     return FindRow([id](const DataWindowRow& r) { return r.copyPicture == id || r.savePicture == id; });
+}
+
+CDocTemplate* GetTemplateOfKind(WindowKind kind) {
+    CVexloraApp* app = GetVexloraApp();
+    const DataWindowRow* row = DataWindowRowOf(kind);
+    return app && row ? app->GetTemplate(row->templateId) : nullptr;
 }
 
 bool IsLayoutWindowKind(WindowKind kind) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 
+class CDocTemplate;
 struct CRuntimeClass;
 
 // How a window stands in the layouts a document stores.
@@ -65,6 +66,10 @@ const DataWindowRow* DataWindowRowOf(WindowKind kind);
 const DataWindowRow* DataWindowRowOfWindowCommand(UINT id);
 // The row whose Copy Picture or Save Picture command is the id, null for none.
 const DataWindowRow* DataWindowRowOfPictureCommand(UINT id);
+
+// The application's template of a data window's kind; null for a kind without a data window
+// or without an application.
+CDocTemplate* GetTemplateOfKind(WindowKind kind);
 
 // Whether the kind has a record in the stored layouts (Graph to Movie; the Scope has a
 // window but no record).

@@ -9,6 +9,7 @@
 #include "framework/CaaPopupMenu.h"
 #include "resources/resource.h"
 #include "tests/app/CommandTestSupport.h"
+#include "app/CVexloraWindows.h"
 #include "app/CMainFrame.h"
 #include "app/CcfBase.h"
 

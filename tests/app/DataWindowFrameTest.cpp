@@ -2,6 +2,7 @@
 // own tiling is in force.
 #include "tests/app/AppTestSupport.h"
 
+#include "app/CVexloraWindows.h"
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
 #include "resources/resource.h"

@@ -2,6 +2,7 @@
 // files, the data as text on the clipboard, printing one chosen window, and merging another
 // document file in. The views' pictures and printing come from scripted stand-ins; the
 // window choice is the program's dialog, answered as a user would.
+#include "app/CVexloraWindows.h"
 #include "app/dialogs/CdgPrint.h"
 #include "core/CxxMsg.h"
 #include "engine/document/channels/CjeChannel.h"

@@ -3,6 +3,7 @@
 // bar as the open document sets it.
 #include "tests/app/AppTestSupport.h"
 
+#include "app/CVexloraWindows.h"
 #include "app/CMainFrame.h"
 #include "app/CVexloraToolSite.h"
 #include "app/CcfBase.h"

@@ -2,6 +2,7 @@
 // records, and what a restore puts back on screen.
 #include "tests/app/AppTestSupport.h"
 
+#include "app/CVexloraWindows.h"
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
 #include "app/bars/CbarBars.h"

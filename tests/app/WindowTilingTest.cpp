@@ -1,6 +1,7 @@
 // The data windows over the main frame: opening through the templates and tiling.
 #include "tests/app/AppTestSupport.h"
 
+#include "app/CVexloraWindows.h"
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
 #include "resources/resource.h"
