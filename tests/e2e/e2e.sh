@@ -449,6 +449,12 @@ start_recording() {
 # Logging > Stop, and the recording stands still.
 stop_recording() {
     menu l t
+    # A run that has ended by itself (the template's ten seconds are up on a slow machine) has
+    # Stop greyed, and the key leaves the Logging menu open over the windows.
+    if ! wait_for_quietly 3 eval '! menu_open'; then
+        key Escape
+        wait_for 5 "the Logging menu to close" eval '! menu_open'
+    fi
     # The Start button's green arrow coming back is the program's own word that the run is
     # over; a pause in what the windows draw is no sign of it on a busy machine, where the
     # last readings may still be on their way after two still pictures.
@@ -901,11 +907,11 @@ path_timing_modelling() {
     shot timing-template
     grab "$work/idle.png"
     menu l s
-    wait_for 5 "the timing run to start" eval '[ "$(grab "$work/run.png"; changed_pixels "$work/idle.png" "$work/run.png" "$start_button")" -gt 0 ]'
+    wait_for 15 "the timing run to start" eval '[ "$(grab "$work/run.png"; changed_pixels "$work/idle.png" "$work/run.png" "$start_button")" -gt 0 ]'
     shot timing-running
     window_exists "$message_box" && fail "starting the timing run brought a message"
     menu l t
-    wait_for 5 "the timing run to stop" eval '[ "$(grab "$work/stop.png"; changed_pixels "$work/idle.png" "$work/stop.png" "$start_button")" = 0 ]'
+    wait_for 15 "the timing run to stop" eval '[ "$(grab "$work/stop.png"; changed_pixels "$work/idle.png" "$work/stop.png" "$start_button")" = 0 ]'
     window_exists "$message_box" && fail "stopping the timing run brought a message"
     shot timing-stopped
 
