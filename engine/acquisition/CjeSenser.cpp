@@ -737,15 +737,20 @@ bool CjeSenser::AppendSensingItem() {
     return AppendSensingItems(one);
 }
 
-bool CjeSenser::AppendFrame(const CjeInputs& inputs, CjeReadingsBlock& block) {
+bool CjeSenser::AppendFrame(std::span<const InputReading> readings, const CjeInputs& inputs,
+                            CjeReadingsBlock& block) {
     double* frame = block.AppendFrame(static_cast<int>(inputs.size()));
     if (!frame)
         return false;
+    // Straight from where the driver's answer is kept into the block: the inputs take the
+    // readings only once a run of them is handed out.
+    const std::size_t given = std::min(readings.size(), inputs.size());
+    for (std::size_t i = 0; i < given; ++i)
+        *frame++ = readings[i].value;
     // The list holds inputs of its own class by value, never a driver's kind, so the reading
-    // is the one that class answers: read with a direct call, not one through the table for
-    // every input of every item.
-    for (const CjeInput& input : inputs)
-        *frame++ = input.CjeInput::GetValue();
+    // is the one that class answers: read with a direct call, not one through the table.
+    for (std::size_t i = given; i < inputs.size(); ++i)
+        *frame++ = inputs[i].CjeInput::GetValue();
     return true;
 }
 
@@ -905,9 +910,9 @@ bool CjeSenser::PollTimed() {
                 m_doc->SetItemCount(m_itemsDone);
             }
         }
-        // Straight from the inputs into the block: one frame per item read.
-        if (!AppendFrame(face->m_inputs, m_pending) &&
-            (!FlushPending() || !AppendFrame(face->m_inputs, m_pending)))
+        // One frame per item read, from the readings where the face has them.
+        if (!AppendFrame(face->SensedReadings(), face->m_inputs, m_pending) &&
+            (!FlushPending() || !AppendFrame(face->SensedReadings(), face->m_inputs, m_pending)))
             return false;
         const int done = m_itemsDone + m_pending.Count();
         if (noLimit) {

@@ -10,9 +10,11 @@
 #include "engine/document/objects/CjeReadings.h"
 
 #include <cstdint>
+#include <span>
 
 class CjeFace;
 class CjeInputs;
+struct InputReading;
 struct LoggingRegimeRecord;
 
 class CjeSenser : public CjeLogger {
@@ -74,9 +76,11 @@ public:
     bool BeginRecordingChecked();
     // One item from the face's current readings.
     bool AppendSensingItem();
-    // The inputs' readings as the block's next frame, written into it at once; false,
-    // appending nothing, when their number is not the block's width.
-    static bool AppendFrame(const CjeInputs& inputs, CjeReadingsBlock& block);
+    // An item's readings as the block's next frame, one value per input, written into it at
+    // once: the i-th reading's value for input i, an input past the readings its own; false,
+    // appending nothing, when the number of inputs is not the block's width.
+    static bool AppendFrame(std::span<const InputReading> readings, const CjeInputs& inputs,
+                            CjeReadingsBlock& block);
     // The frames as the run's next items, at once: the progress moved once, the document's
     // items recorded and the run's marks set. False when the document could not take them.
     bool AppendSensingItems(const CjeReadingsBlock& frames);

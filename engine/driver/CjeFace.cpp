@@ -7,6 +7,7 @@
 #include "engine/driver/ScopeFrameSink.h"
 #include "resources/resource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -176,6 +177,7 @@ bool CjeFace::ChooseInterface(CjeFaceSpec& spec, bool& accepted, bool byUser) {
 
 bool CjeFace::Connect() {
     m_inputsRead = false;
+    SettleReadings();
     m_readAhead.Clear();
     if (m_spec.IsNoInterface()) {
         m_driver.Unload();
@@ -202,6 +204,7 @@ bool CjeFace::Connect() {
 }
 
 void CjeFace::Disconnect() {
+    SettleReadings();
     m_readAhead.Clear();
     m_driver.Shutdown();
     m_driver.Unload();
@@ -228,6 +231,7 @@ void CjeFace::SetBusy(bool busy, bool fast) {
 // --- run commands -------------------------------------------------------------------------------
 
 void CjeFace::PointRecordAtBuffer() {
+    SettleReadings();
     // The buffer's address is the face's own: whatever a driver left in the record, the
     // next command sees the buffer that the face owns, and no more readings than it holds
     // (a count raised past it would have the readings copied beyond its end).
@@ -261,12 +265,51 @@ bool CjeFace::StopSensing() {
     return SessionCommand(DriverCommand::kTimedStop);
 }
 
+void CjeFace::SettleInputs() {
+    if (m_inputsBehind)
+        m_inputs.SetReadings(m_sensed.data(), static_cast<std::int32_t>(m_sensed.size()));
+    m_inputsBehind = false;
+}
+
+void CjeFace::SettleReadings() {
+    if (!m_bufferBehind.empty() && m_readingBuffer) {
+        const std::size_t count =
+            std::min(m_bufferBehind.size(), static_cast<std::size_t>(m_readingCapacity));
+        std::copy_n(m_bufferBehind.data(), count, m_readingBuffer.get());
+        // The run's store may be read into again from now on; the buffer holds the same.
+        if (m_sensed.data() == m_bufferBehind.data())
+            m_sensed = {m_readingBuffer.get(), std::min(m_sensed.size(), count)};
+    }
+    m_bufferBehind = {};
+    SettleInputs();
+}
+
 bool CjeFace::ReadSensingData(const CjdReadAheadBound& ahead) {
-    PointRecordAtBuffer();
-    if (m_readAhead.Read(m_driver.Entry(), m_runRecord, m_readingCapacity, ahead) != DriverResult::kSuccess)
-        return false;
-    SetReadingsFromBuffer();
-    return true;
+    // A read that reaches the driver gives it the buffer with the last item's readings; an
+    // item read ahead is handed out without the buffer.
+    if (!m_readAhead.HasItems())
+        PointRecordAtBuffer();
+    const std::int32_t result = m_readAhead.Read(m_driver.Entry(), m_runRecord, m_readingCapacity, ahead);
+    const std::span<const InputReading> handed = m_readAhead.HandedReadings();
+    if (!handed.empty())
+        m_bufferBehind = handed;
+    if (result == DriverResult::kSuccess) {
+        const std::span<const InputReading> readings =
+            handed.empty() ? std::span<const InputReading>(m_readingBuffer.get(),
+                                                           m_readingBuffer ? m_readingCapacity : 0)
+                           : handed;
+        const std::int32_t reported = std::max<std::int32_t>(m_runRecord.readingCount, 0);
+        const std::size_t count = std::min(readings.size(), static_cast<std::size_t>(reported));
+        // An input past this item's readings keeps the latest it was given: the inputs are
+        // brought up to date before it is read from them.
+        if (count < m_inputs.size())
+            SettleInputs();
+        m_sensed = readings.first(count);
+        m_inputsBehind = true;
+    }
+    if (!m_readAhead.HasItems())
+        SettleReadings();
+    return result == DriverResult::kSuccess;
 }
 
 bool CjeFace::StartRecordingNow() {

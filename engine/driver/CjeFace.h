@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class CjdSenList;
 class CjeDoc;
@@ -136,6 +137,11 @@ public:
     // items at once within `ahead` (see CjdTimedReadAhead): the caller says how many the run
     // can still take and when its poll has had its time; the default reads this item alone.
     bool ReadSensingData(const CjdReadAheadBound& ahead = CjdReadAheadBound());
+    // The readings of the timed item the last successful ReadSensingData gave, the first
+    // input's first, in place (where the read-ahead keeps them, or the reading buffer): no
+    // more than the driver reported and the inputs take. An input past them keeps its own
+    // reading. Valid until the face's next command.
+    std::span<const InputReading> SensedReadings() const { return m_sensed; }
     // True while items read ahead wait: they are the driver's answers already given.
     bool HasSensingReadAhead() const { return m_readAhead.HasItems(); }
     bool StartRecordingNow();
@@ -213,6 +219,10 @@ private:
     // is stopped again with its own stop command.
     bool StartRun(std::int32_t command, const LoggingRegimeRecord& regime, bool (CjeFace::*stop)());
     void SetReadingsFromBuffer();
+    // The items of a run read ahead are handed out in place; the buffer and the inputs take
+    // the last one's readings once the run is handed out, or before a command needs them.
+    void SettleReadings();
+    void SettleInputs();
     // A live or snapshot read: the command, then the readings it left in the buffer.
     bool ReadSessionReadings(std::int32_t command);
     bool ScopeCommand(std::int32_t code, ScopeSetupRecord& record, bool copyBack);
@@ -236,6 +246,11 @@ private:
     // While a start opens the interface, a driver failure is told by the start's box alone.
     bool m_quietDriverFailure = false;
     std::unique_ptr<InputReading[]> m_readingBuffer;
+    // The readings of the last timed item: the ones the buffer still lacks (empty when it
+    // has them), and the ones the inputs take (not yet when m_inputsBehind).
+    std::span<const InputReading> m_bufferBehind;
+    std::span<const InputReading> m_sensed;
+    bool m_inputsBehind = false;
     // Timed items read but not yet handed out; none survives a run's start or stop, or the
     // driver.
     CjdTimedReadAhead m_readAhead;

@@ -593,6 +593,7 @@ std::int32_t CjdTimedReadAhead::HandOut(FaceSessionRecord& session, std::int32_t
     CjdTimedItems& run = *m_items;
     const std::size_t index = static_cast<std::size_t>(run.next++);
     const CjdTimedItems::Item& item = run.items[index];
+    m_handed = {};
     if (item.reached) {
         InputReading* buffer = session.readingBuffer;
         std::memcpy(&session, item.head, CjdTimedItems::kHeadBytes);
@@ -601,12 +602,11 @@ std::int32_t CjdTimedReadAhead::HandOut(FaceSessionRecord& session, std::int32_t
             run.scopeGiven = item.scope;
         }
         session.readingBuffer = buffer;
+        // Handed out where the run keeps them: a recording takes them from here into its
+        // block, and only the last item of a run needs to reach the buffer.
         const std::size_t count = static_cast<std::size_t>(std::min(capacity, run.capacity));
-        if (buffer && count > 0) {
-            const InputReading* readings =
-                run.readings.data() + index * static_cast<std::size_t>(run.capacity);
-            std::copy(readings, readings + count, buffer);
-        }
+        if (buffer && count > 0)
+            m_handed = {run.readings.data() + index * static_cast<std::size_t>(run.capacity), count};
     }
     return Recorded(item.result);
 }
@@ -615,6 +615,7 @@ std::int32_t CjdTimedReadAhead::Read(const CjdDriverEntry& entry, FaceSessionRec
                                      std::int32_t capacity, const CjdReadAheadBound& bound) {
     if (HasItems())
         return HandOut(session, capacity);
+    m_handed = {};
     Clear();
     const DriverEntryFunction function = entry.GetEntry();
     // What a run cannot improve on goes as a single command: nothing bound, a library given

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 // The commands that wait on the interface or the driver's own start-up and end (handshake,
@@ -116,7 +117,8 @@ private:
 // the library's thread calls the driver once per item, up to a bound, until it answers
 // anything but success (nothing waiting, a failure), and keeps each item's session record
 // and readings; the items are then handed out one per read, each as if it had been read on
-// its own (the record, the readings, the result stored as lastResult). The driver sees the
+// its own (the record and the result stored as lastResult; the readings in place, see
+// HandedReadings). The driver sees the
 // same commands with the same record as when each item crosses on its own; the time limit
 // applies to each of its calls, and the items it delivered before a call was given up are
 // handed out before the given-up answer.
@@ -147,11 +149,19 @@ public:
     // handed out now. Returns the item's result, stored as lastResult.
     std::int32_t Read(const CjdDriverEntry& entry, FaceSessionRecord& session, std::int32_t capacity,
                       const CjdReadAheadBound& bound);
+    // The readings of the item the last Read handed out from a run, where the run keeps them:
+    // they are not copied into the session's buffer, whose owner copies them there before
+    // its next driver command needs them (the driver expects the last item's readings in
+    // it). Empty when that item was read on its own (its readings are in the buffer) or
+    // never reached the driver (the buffer keeps what it had). Valid until a Read that finds
+    // nothing read ahead.
+    std::span<const InputReading> HandedReadings() const { return m_handed; }
 
 private:
     std::int32_t HandOut(FaceSessionRecord& session, std::int32_t capacity);
 
     std::shared_ptr<CjdTimedItems> m_items;
+    std::span<const InputReading> m_handed;
     // Set while a run is being read: a read sent from inside it (a driver's prompt lets the
     // tick run) goes to the driver on its own.
     bool m_reading = false;

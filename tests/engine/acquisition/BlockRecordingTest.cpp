@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace block_recording_test {
@@ -307,19 +308,32 @@ TEST(BlockRecording, AFrameOfAnotherWidthStartsAnotherBlock) {
     block.FrameAt(0, frame);
     EXPECT_EQ(frame.values, (std::vector<double>{1, 2, 3}));
 
-    // The logger writes the inputs' readings into the block directly, under the same rule.
+    // The logger writes an item's readings into the block directly, one value per input
+    // under the same rule: an input past the readings gives its own, a reading past the
+    // inputs is left out.
     CjeInputs inputs;
     inputs.resize(3);
     for (std::size_t k = 0; k < inputs.size(); ++k)
         inputs[k].SetValueOnly(10.5 + static_cast<double>(k));
-    EXPECT_TRUE(CjeSenser::AppendFrame(inputs, block));
-    block.FrameAt(2, frame);
-    EXPECT_EQ(frame.values, (std::vector<double>{10.5, 11.5, 12.5}));
+    InputReading readings[4] = {};
+    for (int k = 0; k < 4; ++k)
+        readings[k].value = -1.0 - k;
+    const struct {
+        std::size_t readings;
+        std::vector<double> frame;
+    } cases[] = {{0, {10.5, 11.5, 12.5}}, {2, {-1, -2, 12.5}}, {3, {-1, -2, -3}}, {4, {-1, -2, -3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readings);
+        ASSERT_TRUE(
+            CjeSenser::AppendFrame(std::span<const InputReading>(readings, c.readings), inputs, block));
+        block.FrameAt(block.Count() - 1, frame);
+        EXPECT_EQ(frame.values, c.frame);
+    }
     inputs.resize(4);
-    EXPECT_FALSE(CjeSenser::AppendFrame(inputs, block));
-    EXPECT_EQ(block.Count(), 3);
+    EXPECT_FALSE(CjeSenser::AppendFrame(readings, inputs, block));
+    EXPECT_EQ(block.Count(), 6);
     block.Clear();
-    EXPECT_TRUE(CjeSenser::AppendFrame(inputs, block)) << "a new block takes any width";
+    EXPECT_TRUE(CjeSenser::AppendFrame(readings, inputs, block)) << "a new block takes any width";
     EXPECT_EQ(block.Width(), 4);
 }
 

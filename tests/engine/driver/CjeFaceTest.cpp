@@ -206,8 +206,9 @@ TEST_F(Face, ItemsReadAheadDoNotOutliveTheirRun) {
         }
         ASSERT_TRUE(face.StartTimedRecording(NewRegime()));
         EXPECT_TRUE(face.ReadSensingData(five));
-        EXPECT_EQ(face.m_inputs[0].GetRaw(), rawBase);
-        EXPECT_EQ(face.m_inputs[1].GetRaw(), rawBase + 1);
+        ASSERT_EQ(face.SensedReadings().size(), 2u);
+        EXPECT_EQ(face.SensedReadings()[0].raw, rawBase);
+        EXPECT_EQ(face.SensedReadings()[1].raw, rawBase + 1);
         EXPECT_TRUE(face.HasSensingReadAhead());
     };
     run(500, false);
@@ -218,10 +219,45 @@ TEST_F(Face, ItemsReadAheadDoNotOutliveTheirRun) {
     fake->rawBase = 300;
     EXPECT_FALSE(face.StartTimedRecording(NewRegime()));
     EXPECT_TRUE(face.ReadSensingData(five));
-    EXPECT_EQ(face.m_inputs[0].GetRaw(), 900);
+    EXPECT_EQ(face.SensedReadings()[0].raw, 900);
     EXPECT_EQ(fake.Count(DriverCommand::kTimedRead), 10);
     EXPECT_TRUE(face.StopSensing());
     EXPECT_FALSE(face.HasSensingReadAhead());
+}
+
+// A recording takes each item's readings where the run read ahead keeps them; the inputs
+// show the last item's once the run is handed out, and the driver finds that item's
+// readings in the buffer at its next command, whether the run was handed out whole or
+// stopped half way.
+TEST_F(Face, ItemsReadAheadAreHandedOutInPlaceAndTheLastReachesTheBufferAndInputs) {
+    ConnectFresh();
+    fake->readingCount = 2;
+    fake->rawBase = 500;
+    fake->rawStep = 10;
+    ASSERT_TRUE(face.StartTimedRecording(NewRegime()));
+    const CjdReadAheadBound four{4, nullptr, 0};
+    std::vector<std::int32_t> firsts;
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_TRUE(face.ReadSensingData(four));
+        ASSERT_EQ(face.SensedReadings().size(), 2u);
+        EXPECT_EQ(face.SensedReadings()[1].raw, face.SensedReadings()[0].raw + 1);
+        firsts.push_back(face.SensedReadings()[0].raw);
+    }
+    EXPECT_EQ(firsts, (std::vector<std::int32_t>{500, 510, 520, 530}));
+    EXPECT_FALSE(face.HasSensingReadAhead());
+    EXPECT_EQ(face.m_inputs[0].GetRaw(), 530);
+    EXPECT_EQ(face.m_inputs[1].GetRaw(), 531);
+    EXPECT_EQ(face.m_inputs[2].GetRaw(), 102) << "an input without a reading keeps its own";
+
+    ASSERT_TRUE(face.ReadSensingData(CjdReadAheadBound{}));
+    EXPECT_EQ(fake->seenFirstRaw, 530) << "the next read was given the last item";
+    EXPECT_EQ(face.SensedReadings()[0].raw, 540);
+    ASSERT_TRUE(face.ReadSensingData(four));
+    EXPECT_EQ(fake->seenFirstRaw, 570) << "the run's reads followed one another in the driver";
+    EXPECT_TRUE(face.HasSensingReadAhead());
+    EXPECT_TRUE(face.StopSensing());
+    EXPECT_EQ(fake->seenFirstRaw, 550) << "a run stopped half way gives the item handed out last";
+    EXPECT_EQ(face.m_inputs[0].GetRaw(), 550);
 }
 
 TEST_F(Face, ReadingCountsFromTheDriverNeverReachPastTheBuffer) {

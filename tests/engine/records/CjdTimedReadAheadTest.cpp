@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -127,8 +129,29 @@ struct Host {
         return std::vector<unsigned char>(bytes, bytes + sizeof copy);
     }
 
+    // One timed read as the face makes it: an item read ahead is handed out in place, and
+    // the buffer takes the last one's readings only before a read that reaches the driver.
+    std::int32_t Read(CjdTimedReadAhead& ahead, const CjdDriverEntry& entry, const CjdReadAheadBound& bound) {
+        if (!ahead.HasItems() && !behind.empty()) {
+            std::copy(behind.begin(), behind.end(), buffer);
+            behind = {};
+        }
+        const std::int32_t result = ahead.Read(entry, session, kCapacity, bound);
+        if (!ahead.HandedReadings().empty())
+            behind = ahead.HandedReadings();
+        return result;
+    }
+    // The readings the last read left, where they are.
+    std::vector<std::int32_t> Raws() const {
+        std::vector<std::int32_t> raws;
+        for (const InputReading& reading : behind.empty() ? std::span<const InputReading>(buffer) : behind)
+            raws.push_back(reading.raw);
+        return raws;
+    }
+
     FaceSessionRecord session;
     InputReading buffer[kCapacity];
+    std::span<const InputReading> behind;
 };
 
 struct Step {
@@ -139,10 +162,7 @@ struct Step {
 };
 
 Step After(std::int32_t result, const Host& host) {
-    Step step{result, CjdGlobal::Get()->GetLastResult(), host.Record(), {}};
-    for (const InputReading& reading : host.buffer)
-        step.raws.push_back(reading.raw);
-    return step;
+    return Step{result, CjdGlobal::Get()->GetLastResult(), host.Record(), host.Raws()};
 }
 
 struct Notices {
@@ -209,7 +229,7 @@ TEST_F(TimedReadAhead, RunsHandOutWhatReadsOneByOneGive) {
             CjdTimedReadAhead ahead;
             for (int k = 0; k < 13; ++k) {
                 SCOPED_TRACE(k);
-                const Step step = After(ahead.Read(entry, host.session, kCapacity, bound), host);
+                const Step step = After(host.Read(ahead, entry, bound), host);
                 EXPECT_EQ(step.result, expected[static_cast<std::size_t>(k)].result);
                 EXPECT_EQ(step.lastResult, expected[static_cast<std::size_t>(k)].lastResult);
                 EXPECT_TRUE(step.record == expected[static_cast<std::size_t>(k)].record);
@@ -232,24 +252,24 @@ TEST_F(TimedReadAhead, TheLimitIsEachReadsAndClearDropsWhatWasRead) {
     CjdDriverEntry entry(&Slow::Entry);
     CjdTimedReadAhead ahead;
     const std::uint64_t before = g_looks.load();
-    EXPECT_EQ(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{5, nullptr, 0}), 0);
+    EXPECT_EQ(host.Read(ahead, entry, CjdReadAheadBound{5, nullptr, 0}), 0);
     EXPECT_GT((g_looks.load() - before) * 250, 2000u) << "the run lasted longer than one read's limit";
     EXPECT_FALSE(entry.IsAbandoned());
     EXPECT_EQ(Notices::count, 0);
     EXPECT_EQ(Slow::seen.size(), 5u);
     for (int k = 1; k < 5; ++k)
-        EXPECT_EQ(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{5, nullptr, 0}), 0);
-    EXPECT_EQ(host.buffer[0].raw, 400);
+        EXPECT_EQ(host.Read(ahead, entry, CjdReadAheadBound{5, nullptr, 0}), 0);
+    EXPECT_EQ(host.Raws()[0], 400);
     EXPECT_EQ(Slow::seen.size(), 5u) << "items read ahead come without the driver";
 
     Slow::looksPerRead = 0;
-    EXPECT_EQ(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{5, nullptr, 0}), 0);
-    EXPECT_EQ(host.buffer[0].raw, 500);
+    EXPECT_EQ(host.Read(ahead, entry, CjdReadAheadBound{5, nullptr, 0}), 0);
+    EXPECT_EQ(host.Raws()[0], 500);
     EXPECT_TRUE(ahead.HasItems());
     ahead.Clear();
     EXPECT_FALSE(ahead.HasItems());
-    EXPECT_EQ(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{5, nullptr, 0}), 0);
-    EXPECT_EQ(host.buffer[0].raw, 1000) << "after a clear the driver is read again";
+    EXPECT_EQ(host.Read(ahead, entry, CjdReadAheadBound{5, nullptr, 0}), 0);
+    EXPECT_EQ(host.Raws()[0], 1000) << "after a clear the driver is read again";
     EXPECT_EQ(Slow::seen.size(), 15u);
 }
 
@@ -284,8 +304,8 @@ TEST_F(TimedReadAhead, ItemsReadBeforeAHangComeBeforeTheLostLink) {
     std::vector<std::int32_t> results;
     std::vector<std::int32_t> raws;
     for (int k = 0; k < 5; ++k) {
-        results.push_back(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{8, nullptr, 0}));
-        raws.push_back(host.buffer[0].raw);
+        results.push_back(host.Read(ahead, entry, CjdReadAheadBound{8, nullptr, 0}));
+        raws.push_back(host.Raws()[0]);
     }
     SetDriverCallWaiter(previous);
     EXPECT_EQ(results, (std::vector<std::int32_t>{0, 0, 0, 0x8006, 0x8006}));
