@@ -27,7 +27,6 @@
 #include "engine/document/parts/CjeTableColumn.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "engine/driver/CjeFace.h"
-#include "engine/driver/CjeInterface.h"
 #include "platform/docview/CView.h"
 #include "platform/windows/CCmdUI.h"
 #include "platform/windows/CWnd.h"
@@ -141,8 +140,8 @@ int ScopeState(CVexloraDoc& d) {
     return Engine(d).GetScope().GetState();
 }
 
-bool InterfaceCan(int capability) {
-    const CjeFace* face = GetInterfaceLink();
+bool InterfaceCan(CVexloraDoc& d, int capability) {
+    const CjeFace* face = CjeFaceOf(&Engine(d));
     return face && (face->m_spec.m_faceInfo.capabilities & capability) != 0;
 }
 
@@ -449,7 +448,7 @@ void RunDownload(CVexloraDoc&, UINT) {
 }
 
 void UpdateDownload(CVexloraDoc& d, UINT, HubState& s) {
-    s.enabled = IdleNotReplaying(d) && InterfaceCan(4);
+    s.enabled = IdleNotReplaying(d) && InterfaceCan(d, 4);
 }
 
 void RunRemote(CVexloraDoc& d, UINT) {
@@ -458,7 +457,7 @@ void RunRemote(CVexloraDoc& d, UINT) {
 }
 
 void UpdateRemote(CVexloraDoc& d, UINT, HubState& s) {
-    s.enabled = IdleNotReplaying(d) && Mode(d) == CjeDocMode::Sensing && InterfaceCan(2);
+    s.enabled = IdleNotReplaying(d) && Mode(d) == CjeDocMode::Sensing && InterfaceCan(d, 2);
 }
 
 void UpdateLoggingFlag(CVexloraDoc& d, UINT id, HubState& s) {

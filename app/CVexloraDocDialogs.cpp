@@ -75,7 +75,7 @@ bool CVexloraDocDialogs::Rule(CjeRuleEditRequest& request) {
 }
 
 bool CVexloraDocDialogs::Timespan(CjeTimespanRequest& request) {
-    return CdgRunTimespan(request.timespan, request.flag != 0);
+    return CdgRunTimespan(request.face, request.timespan, request.flag != 0);
 }
 
 bool CVexloraDocDialogs::TimeOrigin(CjeTimeOriginRequest& request) {

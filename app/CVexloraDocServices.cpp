@@ -56,7 +56,7 @@ bool CVexloraDocServices::FindInput(int index, CjeInputInfo& info) {
 }
 
 bool CVexloraDocServices::TimespanList(CjdTimespanList& list) {
-    return CdgReadOfferedTimespans(list);
+    return CdgReadOfferedTimespans(Face(), list);
 }
 
 bool CVexloraDocServices::FaceIsStreaming() {

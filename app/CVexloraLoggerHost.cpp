@@ -85,6 +85,7 @@ bool CVexloraLoggerHost::RunTimespan(CjdTimespan& timespan) {
     CjeTimespanRequest request;
     request.timespan = timespan;
     request.flag = 1;
+    request.face = m_app.DocServices().Face();
     if (!m_app.DocDialogs().Timespan(request))
         return false;
     timespan = request.timespan;

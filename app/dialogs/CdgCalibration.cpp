@@ -265,7 +265,8 @@ BOOL CdgCalibration::OnCommand(WPARAM wParam, LPARAM lParam) {
                     row.scale = SensorCalibration{block.sig1,  block.axis1,    block.sig0,
                                                   block.axis0, block.rangeMax, block.rangeMin};
                     double numbers[6];
-                    if (const CjeInput* input = InputOf(row); input && input->ReadDefaultCalibration(numbers))
+                    if (const CjeInput* input = InputOf(row);
+                        input && m_face->ReadDefaultCalibration(*input, numbers))
                         row.scale = SensorCalibration{numbers[0], numbers[1], numbers[2],
                                                       numbers[3], numbers[4], numbers[5]};
                 }

@@ -1,7 +1,7 @@
 #include "app/dialogs/CdgInputs.h"
 
 #include "app/dialogs/CdgExchange.h"
-#include "engine/driver/CjeInterface.h"
+#include "engine/driver/CjeFace.h"
 #include "resources/resource.h"
 #include "views/common/SensorIcons.h"
 
@@ -19,10 +19,9 @@ CdgInputs::CdgInputs(CjeFace& face, CWnd* parent) : CaaDialog(IDD_INPUTS, parent
 CdgInputs::~CdgInputs() = default;
 
 bool CdgInputs::Run(InputSensorsRequest& request) {
-    CjeFace* face = GetInterfaceLink();
-    if (!face)
+    if (!request.face)
         return false;
-    CdgInputs dialog(*face);
+    CdgInputs dialog(*request.face);
     return dialog.RunOn(request);
 }
 

@@ -18,8 +18,8 @@ bool CdgFaceDialogs::RunCalibration(CalibrationRequest& request) {
     return CdgCalibration::Run(request);
 }
 
-bool CdgRunTimespan(CjdTimespan& timespan, bool snapToList) {
-    TimespanRequest request{&timespan, snapToList ? 1 : 0};
+bool CdgRunTimespan(CjeFace* face, CjdTimespan& timespan, bool snapToList) {
+    TimespanRequest request{&timespan, snapToList ? 1 : 0, face};
     return CdgTimespan::Run(request);
 }
 
@@ -33,7 +33,7 @@ bool CdgRunControl(CjdControl& control, CjeInputs& inputs) {
     return CdgControl::Run(request);
 }
 
-bool CdgReadOfferedTimespans(CjdTimespanList& list) {
-    CdgTimespan::ReadOffered(list);
+bool CdgReadOfferedTimespans(CjeFace* face, CjdTimespanList& list) {
+    CdgTimespan::ReadOffered(face, list);
     return !list.empty();
 }

@@ -24,10 +24,10 @@ private:
     CdgFace::RegimeSource m_regime;
 };
 
-// The timespan dialog on the timespans the connected interface offers; snapped, it starts on
+// The timespan dialog on the timespans the interface offers; snapped, it starts on
 // one of them. True on OK with the timespan changed.
-bool CdgRunTimespan(CjdTimespan& timespan, bool snapToList);
+bool CdgRunTimespan(CjeFace* face, CjdTimespan& timespan, bool snapToList);
 bool CdgRunStartCondition(CjdStart& start, CjeInputs& inputs);
 bool CdgRunControl(CjdControl& control, CjeInputs& inputs);
-// The timespans the connected interface offers (none without one); true when there are any.
-bool CdgReadOfferedTimespans(CjdTimespanList& list);
+// The timespans the interface offers (none without one); true when there are any.
+bool CdgReadOfferedTimespans(CjeFace* face, CjdTimespanList& list);

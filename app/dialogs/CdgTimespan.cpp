@@ -3,22 +3,21 @@
 #include "app/dialogs/CdgExchange.h"
 #include "app/dialogs/CdgSpin.h"
 #include "engine/driver/CjeFace.h"
-#include "engine/driver/CjeInterface.h"
 #include "resources/resource.h"
 
 #include <limits>
 
 CdgTimespan::CdgTimespan(CWnd* parent) : CaaDialog(IDD_TIMESPAN, parent) {}
 
-void CdgTimespan::ReadOffered(CjdTimespanList& list) {
+void CdgTimespan::ReadOffered(CjeFace* face, CjdTimespanList& list) {
     list.clear();
-    if (CjeFace* face = GetInterfaceLink())
+    if (face)
         face->ReadTimespanList(list);
 }
 
 bool CdgTimespan::Run(TimespanRequest& request) {
     CjdTimespanList offered;
-    ReadOffered(offered);
+    ReadOffered(request.face, offered);
     return RunOn(request, offered);
 }
 

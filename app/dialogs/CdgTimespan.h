@@ -11,24 +11,28 @@
 #include <cstdint>
 #include <vector>
 
+class CjeFace;
+
 // The timespan edited (its data part is read on entry and written on OK) and whether the
 // dialog starts on a timespan of the list even when the edited one is none of them.
 struct TimespanRequest {
     CjdTimespan* timespan = nullptr;
     std::int32_t snapToList = 0;
+    // The interface whose timespans are offered.
+    CjeFace* face = nullptr;
 };
 
 class CdgTimespan : public CaaDialog {
 public:
     explicit CdgTimespan(CWnd* parent = nullptr);
 
-    // The timespans the connected interface offers; then the dialog on them. False, with
+    // The timespans the request's interface offers; then the dialog on them. False, with
     // nothing shown and the request unchanged, when there are none or on Cancel.
     static bool Run(TimespanRequest& request);
     // The same on a list the caller has read.
     static bool RunOn(TimespanRequest& request, const CjdTimespanList& offered);
-    // What the connected interface offers; empty without one.
-    static void ReadOffered(CjdTimespanList& list);
+    // What the interface offers; empty without one.
+    static void ReadOffered(CjeFace* face, CjdTimespanList& list);
 
     // --- the rules, without a window ---
     // The working copy, the list with the copy's no-limit settings, the position of the copy

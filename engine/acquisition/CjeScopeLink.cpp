@@ -2,23 +2,28 @@
 
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocServices.h"
-#include "engine/driver/CjeInterface.h"
+#include "engine/driver/CjeFace.h"
 
 namespace {
 
-// The engine's own face, when the application has one up.
+// The document's own face, when its services hand one out: each document is handed the
+// link on its face as it asks for it, so a link never talks to a face it was not handed.
 class FaceLink : public CjeScopeLink {
 public:
+    FaceLink& On(CjeFace* face) {
+        m_face = face;
+        return *this;
+    }
     const FaceInfoRecord* GetFaceInfo() override {
-        CjeFace* face = GetInterfaceLink();
+        CjeFace* face = Face();
         return face && face->IsConnected() ? &face->m_spec.m_faceInfo : nullptr;
     }
     CjeInputs* GetInputs() override {
-        CjeFace* face = GetInterfaceLink();
+        CjeFace* face = Face();
         return face ? &face->m_inputs : nullptr;
     }
     bool IsBusy() override {
-        CjeFace* face = GetInterfaceLink();
+        CjeFace* face = Face();
         return face && face->IsBusy();
     }
     bool ScopePrepare(ScopeSetupRecord& r) override { return Face() && Face()->ScopePrepare(r); }
@@ -45,11 +50,13 @@ public:
     bool RunInputsDialog(InputSensorsRequest& request) override {
         CjeFace* face = Face();
         CjeFaceDialogs* dialogs = face ? face->GetContext().dialogs : nullptr;
+        request.face = face;
         return dialogs && dialogs->RunInputs(request);
     }
 
 private:
-    static CjeFace* Face() { return GetInterfaceLink(); }
+    CjeFace* Face() const { return m_face; }
+    CjeFace* m_face = nullptr;
 };
 
 // A document without the main window's screen (a program run without windows, a test that
@@ -71,7 +78,7 @@ NoScreen g_noScreen;
 
 CjeScopeLink& CjeScopeLinkOf(const CjeDoc* doc) {
     CjeScopeLink* link = doc ? doc->Services().ScopeLink() : nullptr;
-    return link ? *link : g_faceLink;
+    return link ? *link : g_faceLink.On(CjeFaceOf(doc));
 }
 
 CjeScopeScreen& CjeScopeScreenOf(const CjeDoc* doc) {

@@ -53,7 +53,7 @@ public:
 };
 
 // The link and the screen the document's services give. Without a link the scope talks to
-// the engine's face; without a screen (or without a document) the scope view cannot be
-// made, and the other screen requests have no window to act on.
+// the face the document's services hand out; without a screen (or without a document) the scope view cannot
+// be made, and the other screen requests have no window to act on.
 CjeScopeLink& CjeScopeLinkOf(const CjeDoc* doc);
 CjeScopeScreen& CjeScopeScreenOf(const CjeDoc* doc);

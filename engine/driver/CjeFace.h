@@ -38,11 +38,13 @@ struct InterfaceChoiceRequest {
 };
 
 // The input dialog's request: who asked, the kind of recording (0 sensing, 1 scope, 2 fast
-// block sensing) and the input list it edits.
+// block sensing), the input list it edits and the interface it identifies sensors on.
+class CjeFace;
 struct InputSensorsRequest {
     std::uint8_t caller = 0;
     std::int32_t kind = 0;
     CjeInputs* inputs = nullptr;
+    CjeFace* face = nullptr;
 };
 
 // The calibration dialog's request.

@@ -142,6 +142,7 @@ bool CjeFace::ChangeInputSensor(std::uint8_t callerByte, std::int32_t kind) {
     request.caller = callerByte;
     request.kind = kind;
     request.inputs = &edited;
+    request.face = this;
     if (!m_context.dialogs->RunInputs(request) || !ConfirmDataLoss())
         return false;
     m_inputs = edited;

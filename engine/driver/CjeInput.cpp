@@ -3,8 +3,6 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "engine/document/settings/CjeUnitTables.h"
-#include "engine/driver/CjeFace.h"
-#include "engine/driver/CjeInterface.h"
 
 #include <algorithm>
 
@@ -91,13 +89,6 @@ void CjeInput::CopyFrom(const CjeInput& input) {
         return;
     CjdInput::Assign(input);
     m_sensor.AssignFrom(input.m_sensor);
-}
-
-bool CjeInput::ReadDefaultCalibration(double out[6]) const {
-    CjeFace* face = GetInterfaceLink();
-    if (!face)
-        return false;
-    return face->ReadDefaultCalibration(*this, out);
 }
 
 CxxDynamic& CjeInputs::Creator() {

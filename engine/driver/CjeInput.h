@@ -41,9 +41,6 @@ public:
     CjdInput* Clone() const override;
     virtual void CopyFrom(const CjeInput& input);
 
-    // The driver's default calibration for this input, through the live face.
-    bool ReadDefaultCalibration(double out[6]) const;
-
     CjeSensor m_sensor;
 };
 

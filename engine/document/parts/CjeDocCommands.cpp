@@ -194,6 +194,7 @@ bool CjeDoc::EditTimespan(int flag) {
     CjeTimespanRequest request;
     request.timespan = time->GetTimespan();
     request.flag = flag;
+    request.face = Services().Face();
     if (!m_dialogs.Timespan(request))
         return false;
     if (HasData() && !ConfirmDataLoss(0))

@@ -49,10 +49,13 @@ struct CjeConstantEditRequest {
     bool deleted = false;
 };
 
-// The timespan dialog, run on a copy of the time channel's timespan; true on OK.
+// The timespan dialog, run on a copy of the time channel's timespan and the timespans the
+// document's interface offers; true on OK.
+class CjeFace;
 struct CjeTimespanRequest {
     CjdTimespan timespan;
     int flag = 0;
+    CjeFace* face = nullptr;
 };
 
 // --- dialogs of the document's commands ---

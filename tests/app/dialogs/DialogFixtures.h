@@ -1,7 +1,7 @@
 // Fixture data of the dialog tests: inputs with sensors, a recorder of the message boxes, and
 // an interface box scripted by the test. The box is the engine's own face connected to the
-// relay driver, whose every command the test answers here and records in order; while it
-// lives, it is the interface the program reaches (GetInterfaceLink).
+// relay driver, whose every command the test answers here and records in order; the dialogs
+// are handed it in their requests.
 #pragma once
 
 #include "engine/driver/CjeFace.h"

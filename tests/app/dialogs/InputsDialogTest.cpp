@@ -36,6 +36,7 @@ protected:
         request.caller = 0;
         request.kind = kind;
         request.inputs = &edited;
+        request.face = &box.face;
         return request;
     }
     static CdgInputs& Inputs(CDialog& d) { return dynamic_cast<CdgInputs&>(d); }

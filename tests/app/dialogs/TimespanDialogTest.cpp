@@ -149,7 +149,7 @@ TEST(TimespanDialog, AnInterfaceWithoutTimespansShowsNothingAndChangesNothing) {
         shown = true;
         d.EndDialog(IDOK);
     })});
-    TimespanRequest request{&edited, 1};
+    TimespanRequest request{&edited, 1, &box.face};
     EXPECT_FALSE(CdgTimespan::Run(request));
     EXPECT_FALSE(shown);
     EXPECT_TRUE(edited.Equals(before));
@@ -170,7 +170,7 @@ TEST(TimespanDialog, TheInterfacesTimespansAreTheOnesOffered) {
         Act([&](CDialog& d) { length = TextOf(d, IDC_SPAN_LENGTH) + TextOf(d, IDC_SPAN_LENGTH_UNIT); }),
         Press(IDOK),
     });
-    TimespanRequest request{&edited, 0};
+    TimespanRequest request{&edited, 0, &box.face};
     ASSERT_TRUE(CdgTimespan::Run(request));
     EXPECT_EQ(length, u"1  second");
 }
