@@ -258,9 +258,42 @@ void CdwAxis::DrawLine(CdwGraphDC* dc) const {
     }
 }
 
-void CdwAxis::DrawLabels(CdwGraphDC* dc) const {
+bool CdwAxis::ShowsNumbers() const {
+    const CdwScale* s = Scale();
+    return (!m_owner || m_owner->showScales) && s && s->labelStep >= 1;
+}
+
+RECT CdwAxis::NumberBox(CdwGraphDC* dc, int tick, const CxxTString& text) const {
+    const CSize size = dc->GetTextExtent(text);
+    const int w = size.cx, h = size.cy;
+    const int at = m_tickPixels[tick];
+    if (!IsVertical()) {
+        const int top = m_position + 2 * m_tickLength;
+        return RECT{at - w / 2, top, at - w / 2 + w, top + h};
+    }
+    const int top = at - dc->GetDigitHeight() / 2;
+    if (m_kind == kRight) {
+        const int left = m_position + 2 * m_tickLength + 1;
+        return RECT{left, top, left + w, top + h};
+    }
+    const int right = m_position - 2 * m_tickLength;
+    return RECT{right - w, top, right, top + h};
+}
+
+std::vector<RECT> CdwAxis::NumberBoxes(CdwGraphDC* dc) const {
+    std::vector<RECT> boxes;
+    if (!ShowsNumbers())
+        return boxes;
+    const CdwScale* s = Scale();
+    for (int i = std::max(0, s->firstLabelled); i < std::min(s->tickCount, CdwScale::kMaxTicks);
+         i += s->labelStep)
+        boxes.push_back(NumberBox(dc, i, m_channel->FormatTick(s->ticks[i])));
+    return boxes;
+}
+
+void CdwAxis::DrawLabels(CdwGraphDC* dc, const CdwAxis* xAxis) const {
     if (IsVertical()) {
-        DrawVerticalLabels(dc, m_kind == kRight);
+        DrawVerticalLabels(dc, m_kind == kRight, xAxis);
         return;
     }
     CDC* cdc = dc->GetDC();
@@ -295,7 +328,7 @@ void CdwAxis::DrawLabels(CdwGraphDC* dc) const {
     cdc->SetTextAlign(oldAlign);
 }
 
-void CdwAxis::DrawVerticalLabels(CdwGraphDC* dc, bool right) const {
+void CdwAxis::DrawVerticalLabels(CdwGraphDC* dc, bool right, const CdwAxis* xAxis) const {
     CDC* cdc = dc->GetDC();
     const CdwScale* s = Scale();
     const bool scales = !m_owner || m_owner->showScales;
@@ -306,9 +339,23 @@ void CdwAxis::DrawVerticalLabels(CdwGraphDC* dc, bool right) const {
         const int half = dc->GetDigitHeight() / 2;
         cdc->SetTextAlign((right ? TA_LEFT : TA_RIGHT) | TA_TOP);
         const int x = right ? m_position + 2 * m_tickLength + 1 : m_position - 2 * m_tickLength;
+        // Two numbers read as one unless a digit's width or height stands between them.
+        std::vector<RECT> others = xAxis ? xAxis->NumberBoxes(dc) : std::vector<RECT>();
+        for (RECT& box : others) {
+            CRect wider(box);
+            wider.InflateRect(dc->GetDigitWidth(), dc->GetDigitHeight());
+            box = wider;
+        }
+        auto clear = [&others](const RECT& box) {
+            return std::none_of(others.begin(), others.end(),
+                                [&](const RECT& other) { return CRect().IntersectRect(box, other); });
+        };
         for (int i = std::max(0, s->firstLabelled); i < std::min(s->tickCount, CdwScale::kMaxTicks);
-             i += s->labelStep)
-            dc->DrawTString(x, m_tickPixels[i] - half, m_channel->FormatTick(s->ticks[i]));
+             i += s->labelStep) {
+            const CxxTString text = m_channel->FormatTick(s->ticks[i]);
+            if (clear(NumberBox(dc, i, text)))
+                dc->DrawTString(x, m_tickPixels[i] - half, text);
+        }
         if (!factor.empty()) {
             if (right) {
                 cdc->SetTextAlign(TA_RIGHT | TA_BOTTOM);

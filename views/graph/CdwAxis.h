@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 class CdwGraphDC;
 
@@ -81,7 +82,12 @@ public:
 
     // --- drawing (DC begun, pen chosen by the caller) ----------------------------------------
     void DrawLine(CdwGraphDC* dc) const;
-    void DrawLabels(CdwGraphDC* dc) const;
+    // A vertical axis given the x axis it meets leaves out a number that would run into one
+    // of the x axis's numbers, where two numbers would read as one ("10" and "40" as "1040");
+    // the pane gives it to the right axis, whose numbers meet the x axis's end.
+    void DrawLabels(CdwGraphDC* dc, const CdwAxis* xAxis = nullptr) const;
+    // The boxes the shown tick numbers take, in drawing order; none while numbers are hidden.
+    std::vector<RECT> NumberBoxes(CdwGraphDC* dc) const;
     void DrawMinorGrid(CdwGraphDC* dc, const RECT& plot, int skip1, int skip2) const;
     void DrawMajorGrid(CdwGraphDC* dc, const RECT& plot, int skip1, int skip2) const;
 
@@ -101,7 +107,9 @@ private:
     const CdwScale* Scale() const;
     void PlaceTicks();
     void DrawGrid(CdwGraphDC* dc, const RECT& plot, int skip1, int skip2, bool major) const;
-    void DrawVerticalLabels(CdwGraphDC* dc, bool right) const;
+    void DrawVerticalLabels(CdwGraphDC* dc, bool right, const CdwAxis* xAxis) const;
+    bool ShowsNumbers() const;
+    RECT NumberBox(CdwGraphDC* dc, int tick, const CxxTString& text) const;
     int TitleStyle(CdwGraphDC* dc, bool vertical) const;
     CxxTString FactorText() const;
 

@@ -167,7 +167,7 @@ void CdwGraphPane::DrawAxes(const RECT* update) {
     if (left)
         m_leftAxis.DrawLabels(m_dc);
     if (r)
-        m_rightAxis.DrawLabels(m_dc);
+        m_rightAxis.DrawLabels(m_dc, &m_xAxis);
     if (x)
         m_xAxis.DrawLabels(m_dc);
     dc->SelectObject(old);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -173,6 +174,108 @@ TEST(CdwAxisDrawing, HiddenLabelsDropTheTitleHiddenScalesTheNumbersAndFactor) {
         EXPECT_EQ(numbers > 0, c.numbers) << c.labels << c.scales;
         EXPECT_EQ(factor > 0, c.numbers) << c.labels << c.scales;
         EXPECT_EQ(title > 0, c.title) << c.labels << c.scales;
+    }
+}
+
+// The ink of one axis's numbers, drawn alone on a surface the size of a pane.
+struct InkBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool Empty() const { return right < left; }
+    void Add(int x, int y) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+};
+
+// The numbers of the right axis and of the x axis meet at the plot's bottom right corner:
+// where the right axis's lowest number would stand beside the x axis's end number ("10" with
+// "40" read as "1040"), it is left out; numbers clear of the x axis's stay.
+TEST(CdwAxisDrawing, VerticalNumbersKeepClearOfTheXAxisNumbers) {
+    struct {
+        const char* what;
+        int kind;
+        double lo, hi;     // the vertical axis's range
+        double xLo, xHi;   // the x axis's
+        bool cornerNumber; // the vertical axis's lowest number still shows
+    } const cases[] = {
+        {"40..100 beside x ending at 10", CdwAxis::kRight, 40, 100, 0, 10, false},
+        {"0..1 beside x ending at 1", CdwAxis::kRight, 0, 1, 0, 1, false},
+        {"x axis ending between numbers", CdwAxis::kRight, 40, 100, 0, 9.5, true},
+    };
+    const RECT plot{60, 20, 340, 220};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeChannel time{u"Time", u"s", 0x02000000};
+        time.SetRange(c.xLo, c.xHi);
+        ComputeFakeTicks(time.scale);
+        FakeChannel y{u"Temperature", u"C", 0x020000FF};
+        y.SetRange(c.lo, c.hi);
+        ComputeFakeTicks(y.scale);
+        CdwGraphParam param;
+        param.showLabels = false;
+        const bool right = c.kind == CdwAxis::kRight;
+        // Each axis's numbers drawn alone, the axes laid out as a pane lays them out.
+        auto draw = [&](bool vertical, int& digitWidth, int& digitHeight) {
+            auto s = std::make_unique<GraphSurface>(400, 300);
+            CdwGraphDC gdc;
+            gdc.CreateObjects(&s->dc, GraphFont());
+            EXPECT_TRUE(gdc.Begin(&s->dc));
+            const int tick = std::max(2, gdc.GetDigitHeight() / 4);
+            CdwAxis v, x;
+            v.SetChannel(&y);
+            v.SetOwner(&param);
+            v.SetKind(c.kind);
+            v.Layout(&gdc, right ? RECT{plot.right, 0, 400, 300} : RECT{0, 0, plot.left + 1, 300},
+                     plot.bottom, plot.top, right ? plot.right : plot.left, tick);
+            x.SetChannel(&time);
+            x.SetOwner(&param);
+            x.SetKind(CdwAxis::kBottom);
+            x.Layout(&gdc, RECT{0, plot.bottom, 400, 300}, plot.left, plot.right, plot.bottom, tick);
+            if (vertical)
+                v.DrawLabels(&gdc, &x);
+            else
+                x.DrawLabels(&gdc);
+            digitWidth = gdc.GetDigitWidth();
+            digitHeight = gdc.GetDigitHeight();
+            gdc.End();
+            return s;
+        };
+        int digitWidth = 0, digitHeight = 0;
+        auto vertical = draw(true, digitWidth, digitHeight);
+        auto across = draw(false, digitWidth, digitHeight);
+        // The corner where the two axes' numbers meet, and the ink of each there.
+        const int cornerX = right ? plot.right : plot.left;
+        InkBox v, x;
+        for (int yy = plot.bottom - 3 * digitHeight; yy < 300; ++yy)
+            for (int xx = std::max(0, cornerX - 40); xx < std::min(400, cornerX + 40); ++xx) {
+                if (vertical->Ink(xx, yy))
+                    v.Add(xx, yy);
+                if (across->Ink(xx, yy))
+                    x.Add(xx, yy);
+            }
+        if (!c.cornerNumber)
+            ASSERT_FALSE(x.Empty()) << "the x axis shows a number at the corner";
+        if (!v.Empty() && !x.Empty()) {
+            const int apartX = std::max(v.left - x.right, x.left - v.right) - 1;
+            const int apartY = std::max(v.top - x.bottom, x.top - v.bottom) - 1;
+            EXPECT_TRUE(apartX >= digitWidth / 2 || apartY >= digitHeight / 2)
+                << "numbers " << apartX << " pixels apart across and " << apartY << " down read as one";
+        }
+        // The lowest number's rows: it stands on the bottom tick, half above it.
+        bool lowest = false;
+        for (int yy = plot.bottom - digitHeight / 2; yy < plot.bottom + digitHeight / 2; ++yy)
+            for (int xx = 0; xx < 400; ++xx)
+                lowest = lowest || vertical->Ink(xx, yy);
+        EXPECT_EQ(lowest, c.cornerNumber);
+        // The numbers higher up all stay.
+        int rowsInked = 0;
+        for (int yy = plot.top - digitHeight; yy < plot.bottom - digitHeight; ++yy) {
+            bool any = false;
+            for (int xx = 0; xx < 400; ++xx)
+                any = any || vertical->Ink(xx, yy);
+            rowsInked += any;
+        }
+        EXPECT_GT(rowsInked, 2 * digitHeight / 2) << "the other numbers were left out too";
     }
 }
 
