@@ -22,6 +22,9 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QLayout>
+#include <QStyle>
+#include <QStyleOptionDockWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -134,6 +137,64 @@ void FitTitleBar(QDockWidget* dock, bool hideWhenDocked) {
     }
 }
 
+// A dock whose caption reads in full: the toolkit lets a side of the frame squeeze a dock
+// down to a caption of one letter and an ellipsis (the Bars bar read "B..." while the scope's
+// panels stood beside it). The frame's layout asks a dock's content how narrow it may get, so
+// the content is kept wide enough for the whole caption beside the dock's buttons.
+class CaptionDock : public QDockWidget {
+public:
+    using QDockWidget::QDockWidget;
+
+    // Where the toolkit writes the caption now; empty while the dock shows another title
+    // bar or none.
+    QRect CaptionRect() const {
+        if (titleBarWidget() || width() <= 0)
+            return QRect();
+        QStyleOptionDockWidget option;
+        initStyleOption(&option);
+        if (option.rect.isEmpty())
+            return QRect();
+        return style()->subElementRect(QStyle::SE_DockWidgetTitleBarText, &option, this);
+    }
+    int CaptionWidth() const { return fontMetrics().horizontalAdvance(windowTitle()); }
+
+protected:
+    bool event(QEvent* e) override {
+        const bool done = QDockWidget::event(e);
+        switch (e->type()) {
+        case QEvent::Show:
+        case QEvent::Resize:
+        case QEvent::WindowTitleChange:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            KeepCaptionWhole();
+            break;
+        default:
+            break;
+        }
+        return done;
+    }
+
+private:
+    void KeepCaptionWhole() {
+        QWidget* content = widget();
+        const QRect caption = CaptionRect();
+        if (!content || !caption.isValid() || windowTitle().isEmpty())
+            return;
+        // A minimum the bar set for its own content stands.
+        if (content->minimumWidth() != 0 && content->minimumWidth() != m_captionMinimum)
+            return;
+        // The caption's room grows one for one with the content's width.
+        const int need = content->width() - caption.width() + CaptionWidth();
+        if (need == m_captionMinimum)
+            return;
+        m_captionMinimum = need;
+        content->setMinimumWidth(need);
+    }
+
+    int m_captionMinimum = 0;
+};
+
 QWidget* MakeDock(WindowRecord& r, const CREATESTRUCT& cs, QWidget* parent, bool tool) {
     auto* main = qobject_cast<QMainWindow*>(parent);
     if (!main) {
@@ -149,7 +210,8 @@ QWidget* MakeDock(WindowRecord& r, const CREATESTRUCT& cs, QWidget* parent, bool
         r.selfPainting = true;
         return bar;
     }
-    auto* dock = new QDockWidget(ToQString(cs.lpszName ? cs.lpszName : u""), main);
+    QDockWidget* dock = tool ? new QDockWidget(ToQString(cs.lpszName ? cs.lpszName : u""), main)
+                             : new CaptionDock(ToQString(cs.lpszName ? cs.lpszName : u""), main);
     dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     dock->setObjectName(QString("bar%1").arg(static_cast<UINT>(cs.hMenu)));
     QWidget* content;
@@ -550,6 +612,20 @@ void CControlBar::FitDockTo(CSize size) {
     content->resize(size.cx, size.cy);
     if (QDockWidget* dock = DockOf(this); dock && dock->isFloating())
         dock->adjustSize();
+}
+
+void CControlBar::GetCaptionWidths(int& room, int& text) const {
+    room = text = 0;
+    auto* dock = dynamic_cast<CaptionDock*>(DockOf(this));
+    if (!dock)
+        return;
+    if (QLayout* layout = dock->layout())
+        layout->activate();
+    const QRect caption = dock->CaptionRect();
+    if (!caption.isValid())
+        return;
+    room = caption.width();
+    text = dock->CaptionWidth();
 }
 
 BOOL CControlBar::IsFloating() const {

@@ -85,6 +85,9 @@ public:
     // The bar's window takes this size and the dock holding it follows, floating or docked,
     // as a small frame fits itself to a bar that changed its size.
     void FitDockTo(CSize size);
+    // The width the toolkit gives the bar's caption where the bar stands, and the width the
+    // whole caption takes, in pixels; both 0 while the bar shows no caption of its own.
+    void GetCaptionWidths(int& room, int& text) const;
     // Shown (docked or floating), whether or not the frame is on screen.
     BOOL IsVisible() const;
     CFrameWnd* GetDockingFrame() const { return m_pDockSite; }

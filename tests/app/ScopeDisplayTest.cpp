@@ -171,6 +171,34 @@ TEST_F(ScopeDisplay, TheBarsStandAsBeforeOnceTheDisplayIsGone) {
     }
 }
 
+// The display's panels take room from the Bars bar beside them while it is up; the toolkit
+// would squeeze the bar down to "B..." on a screen of the usual size, where its caption must
+// still read in full, with and without the wave panel.
+TEST_F(ScopeDisplay, TheBarsCaptionReadsInFullWhileTheDisplayIsUp) {
+    frame->SetWindowPos(nullptr, 0, 0, 1280, 990, SWP_NOZORDER | SWP_NOMOVE);
+    frame->ShowControlBar(&frame->m_wndBars, TRUE, FALSE);
+    frame->ShowControlBar(&frame->m_wndDigits, TRUE, FALSE);
+    frame->RecalcLayout();
+    AfxPumpWaitingMessages();
+    auto expectWhole = [this](const char* when) {
+        int room = 0, text = 0;
+        frame->m_wndBars.GetCaptionWidths(room, text);
+        EXPECT_GT(text, 0) << when;
+        EXPECT_GE(room, text) << when << ": the caption is cut to fit " << room << " pixels";
+    };
+    expectWhole("before the display");
+    Scope().Restart();
+    ASSERT_NE(Display().GetScopeView(), nullptr);
+    AfxPumpWaitingMessages();
+    expectWhole("with the display up");
+    frame->ShowControlBar(&Display().WaveBar(), TRUE, FALSE);
+    AfxPumpWaitingMessages();
+    expectWhole("with the wave panel up");
+    Scope().Stop();
+    AfxPumpWaitingMessages();
+    expectWhole("after the display");
+}
+
 TEST_F(ScopeDisplay, ClosingTheMainWindowWhileTheDisplayIsUpStopsTheScope) {
     Scope().Restart();
     ASSERT_NE(Display().GetScopeView(), nullptr);
