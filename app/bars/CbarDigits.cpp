@@ -104,6 +104,9 @@ CbarDigitsSlot& CbarDigitsSlot::operator=(const CbarDigitsSlot& other) {
     m_valueSize = other.m_valueSize;
     m_captionSize = other.m_captionSize;
     m_box = other.m_box;
+    m_captionShown = other.m_captionShown;
+    m_captionUnitsShown = other.m_captionUnitsShown;
+    m_captionShownSize = other.m_captionShownSize;
     return *this;
 }
 
@@ -643,6 +646,67 @@ void CbarDigits::Place() {
     }
 }
 
+bool CbarDigits::HasFrame(const CbarDigitsSlot& slot) {
+    return !slot.m_cell.IsRectEmpty() && (slot.m_cell.Width() >= slot.m_content.Width() + 6 ||
+                                          slot.m_cell.Height() >= slot.m_content.Height() + 6);
+}
+
+// The captions are left out of the font fit, so with many boxes side by side a caption may be
+// wider than its box: it would be cut at the frame and lose its start ("T2 : Temperature
+// probe (°C)" read "Temperature probe (°C)"). It keeps the start of its name, with an
+// ellipsis, and its units while they fit.
+void CbarDigits::FitCaption(CbarDigitsSlot& slot) {
+    slot.m_captionShown = slot.m_captionName;
+    slot.m_captionUnitsShown = slot.m_captionUnits;
+    slot.m_captionShownSize = slot.m_captionSize;
+    const int room = slot.m_cell.Width() - 2 * (HasFrame(slot) ? kFrameWidth : 0);
+    if (slot.m_captionSize.cx <= room)
+        return;
+    CbarTextMeasurer& m = Measurer();
+    m.SelectHeight(m_fontHeight[kCaptionFont]);
+    const int style = CjeGlobal::UserLabelStyle();
+    const CxxTString& name = slot.m_captionName;
+    // The first n characters of the name and an ellipsis, with no character cut in two and
+    // no blank before the ellipsis.
+    auto shortened = [&name](int n) {
+        CxxTString start(name.substr(0, static_cast<std::size_t>(n)));
+        if (!start.empty() && start.back() >= 0xD800 && start.back() <= 0xDBFF)
+            start.pop_back();
+        while (!start.empty() && start.back() == u' ')
+            start.pop_back();
+        return CxxTString(start + u"\u2026");
+    };
+    for (const bool withUnits : {true, false}) {
+        const CxxTString units = withUnits ? slot.m_captionUnits : CxxTString();
+        // The longest start of the name that fits, found by halving.
+        int lo = 0;
+        int hi = static_cast<int>(name.size());
+        int kept = -1;
+        CSize keptSize;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            const CSize size = m.AxisLabel(shortened(mid), units, style);
+            if (size.cx <= room) {
+                kept = mid;
+                keptSize = size;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        if (kept >= 0) {
+            slot.m_captionShown = shortened(kept);
+            slot.m_captionUnitsShown = units;
+            slot.m_captionShownSize = keptSize;
+            return;
+        }
+    }
+    // Not even an ellipsis fits: the box shows no caption.
+    slot.m_captionShown.clear();
+    slot.m_captionUnitsShown.clear();
+    slot.m_captionShownSize = CSize();
+}
+
 void CbarDigits::Layout(int width, int height) {
     ++m_layoutCount;
     m_client = CSize(width, height);
@@ -655,6 +719,8 @@ void CbarDigits::Layout(int width, int height) {
     if (GetSlotCount() > 0) {
         GridMetrics(width, height, false);
         Place();
+        for (CbarDigitsSlot& slot : m_slots)
+            FitCaption(slot);
     }
     RegisterTools();
 }
@@ -749,8 +815,7 @@ CRect CbarDigits::ValueRect(CbarDigitsSlot& slot, CRect* pictureRect) {
 void CbarDigits::DrawFrameAndPicture(CbarDigitsSlot& slot) {
     CDC* dc = m_dc;
     int frame = 0;
-    if (!slot.m_cell.IsRectEmpty() && (slot.m_cell.Width() >= slot.m_content.Width() + 6 ||
-                                       slot.m_cell.Height() >= slot.m_content.Height() + 6)) {
+    if (HasFrame(slot)) {
         CRect r = slot.m_cell;
         dc->Draw3dRect(&r, kLabelColour, kDigitsWhite);
         r.DeflateRect(1, 1);
@@ -765,7 +830,7 @@ void CbarDigits::DrawFrameAndPicture(CbarDigitsSlot& slot) {
         if (slot.m_picture.GetSource() && !picture.IsRectEmpty())
             slot.m_picture.DrawInRect(dc, picture, true, false, true);
     }
-    if (m_showLabel && slot.m_captionSize.cx > 0) {
+    if (m_showLabel && slot.m_captionShownSize.cx > 0) {
         CRect room = slot.m_cell;
         room.DeflateRect(frame, frame);
         SelectFont(kCaptionFont);
@@ -773,12 +838,13 @@ void CbarDigits::DrawFrameAndPicture(CbarDigitsSlot& slot) {
         dc->IntersectClipRect(&room);
         dc->SetTextColor(kLabelColour);
         dc->SetBkColor(slot.m_backColour);
-        int x = room.left + (room.Width() - slot.m_captionSize.cx) / 2;
-        if (slot.m_captionSize.cx > room.Width())
-            x = room.right - slot.m_captionSize.cx;
+        const CSize caption = slot.m_captionShownSize;
+        int x = room.left + (room.Width() - caption.cx) / 2;
+        if (caption.cx > room.Width())
+            x = room.right - caption.cx;
         CdwDC drawer;
         drawer.Bind(dc);
-        drawer.DrawAxisLabel(x, room.bottom - slot.m_captionSize.cy, slot.m_captionName, slot.m_captionUnits,
+        drawer.DrawAxisLabel(x, room.bottom - caption.cy, slot.m_captionShown, slot.m_captionUnitsShown,
                              CjeGlobal::UserLabelStyle());
         drawer.Bind(nullptr);
         dc->RestoreDC(saved);

@@ -80,6 +80,11 @@ public:
     CSize m_valueSize;
     CSize m_captionSize;
     CSize m_box;
+    // The caption as its box shows it: the whole of it, or the start of its name and an
+    // ellipsis where the box is narrower; its size in the caption font.
+    CxxTString m_captionShown;
+    CxxTString m_captionUnitsShown;
+    CSize m_captionShownSize;
 };
 
 class CbarDigits : public CbarSCBCF {
@@ -147,6 +152,8 @@ public:
     // The room for the value (or the picture) in a slot's content, after names, units and
     // caption.
     CRect ValueArea(const CbarDigitsSlot& slot) const;
+    // Whether the slot's box has room for its sunken frame around the content.
+    static bool HasFrame(const CbarDigitsSlot& slot);
     static CSize PictureBox(CSize picture, const float window[4], CSize text);
 
     DWORD m_refreshBudget = 5;
@@ -191,6 +198,7 @@ private:
     void GridMetrics(int width, int height, bool loose);
     void ChooseColumns(int width, int height);
     void Place();
+    void FitCaption(CbarDigitsSlot& slot);
     bool HasKind(int kind) const;
     // Drawing pieces.
     bool Bracket(CDC* dc);

@@ -8,6 +8,7 @@
 #include "engine/acquisition/CjeDigits.h"
 #include "engine/analysis/CjeMonitor.h"
 #include "engine/document/parts/CjeDocRequests.h"
+#include "engine/document/settings/CjeGlobal.h"
 #include "platform/system/Clock.h"
 #include "platform/windows/CMenu.h"
 #include "tests/app/bars/PanelDocFixture.h"
@@ -538,6 +539,86 @@ TEST_F(DigitsPaint, AHostilePictureWindowPaintsWithoutHarm) {
         EXPECT_LE(slot.m_box.cy, 32767);
     }
     SaveBarScreenshot(digits, "digits-hostile-window");
+}
+
+// Five read-outs side by side in the Digits bar of a main window: every box keeps its frame
+// inside the client area and every caption inside its box, whole where it fits, else the
+// start of it with an ellipsis ("T2 : Temperature probe (°C)" lost its start to the frame).
+TEST_F(DigitsPaint, FiveBoxesKeepTheirFramesAndCaptionsInside) {
+    struct Texts {
+        const char16_t* name;
+        const char16_t* second;
+        const char16_t* units;
+        const char16_t* caption;
+        const char16_t* captionUnits;
+        const char16_t* value;
+    } const texts[] = {
+        {u"t", u"Time", u"s", u"t : Time", u"seconds", u"6.4"},
+        {u"T2", u"Temperature probe", u"\u00B0C", u"T2 : Temperature probe", u"\u00B0C", u"67.3"},
+        {u"T1", u"Temperature probe", u"\u00B0C", u"T1 : Temperature probe", u"\u00B0C", u"21.4"},
+        {u"A", u"Data", u"V", u"A : Data", u"V", u"0.512"},
+        {u"L", u"Light level", u"lux", u"L : Light level", u"lux", u"1250"},
+    };
+    struct Case {
+        CSize client;
+        bool names; // names and units beside the values, as well as the captions
+        bool whole; // every caption fits whole
+    } const cases[] = {
+        {{1165, 83}, false, true}, {{1165, 120}, false, true}, {{700, 120}, true, false},
+        {{500, 200}, true, false}, {{420, 90}, false, false},
+    };
+    CxxFontSpec spec;
+    digits.SetFontSpec(spec);
+    CbarDCTextMeasurer measure;
+    measure.SetFontSpec(spec);
+    measure.SelectHeight(CbarTextMeasurer::kOwnSize);
+    const int style = CjeGlobal::UserLabelStyle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.client.cx << " x " << c.client.cy << (c.names ? " with names" : ""));
+        digits.SetSlots(5, c.names, c.names, true);
+        for (int i = 0; i < 5; ++i) {
+            const Texts& t = texts[i];
+            digits.GetSlot(i)->SetTexts(0x02000000, t.name, t.second, t.units, t.caption, t.captionUnits, u"",
+                                        u"", t.value);
+        }
+        // Laid out as the paint lays the bar out in its window.
+        digits.SetWindowPos(nullptr, 0, 0, c.client.cx, c.client.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        digits.Invalidate();
+        digits.UpdateWindow();
+        AfxPumpWaitingMessages();
+        ASSERT_TRUE(digits.IsLaidOut());
+        CRect client;
+        digits.GetClientRect(&client);
+        for (int i = 0; i < 5; ++i) {
+            const CbarDigitsSlot& slot = *digits.GetSlot(i);
+            const CRect cell = slot.m_cell;
+            ASSERT_TRUE(slot.m_cell.Width() >= slot.m_content.Width() + 6) << "slot " << i << " has a frame";
+            EXPECT_TRUE(cell.left >= 0 && cell.top >= 0 && cell.right <= client.right &&
+                        cell.bottom <= client.bottom)
+                << "slot " << i << "'s frame " << cell.left << "," << cell.top << " - " << cell.right << ","
+                << cell.bottom << " leaves the client area";
+            const CxxTString full = CxxTString(texts[i].caption);
+            const int room = cell.Width() - 2 * 3;
+            const CSize shown = measure.AxisLabel(slot.m_captionShown, slot.m_captionUnitsShown, style);
+            EXPECT_GT(shown.cx, 0) << "slot " << i << " shows a caption";
+            EXPECT_LE(shown.cx, room) << "slot " << i << "'s caption is cut by its frame";
+            const bool whole = measure.AxisLabel(full, texts[i].captionUnits, style).cx <= room;
+            if (whole) {
+                EXPECT_EQ(slot.m_captionShown, full);
+            } else {
+                ASSERT_FALSE(slot.m_captionShown.empty());
+                EXPECT_EQ(slot.m_captionShown.back(), u'\u2026') << "slot " << i;
+                const CxxTString start(slot.m_captionShown.substr(0, slot.m_captionShown.size() - 1));
+                EXPECT_EQ(full.substr(0, start.size()), start)
+                    << "slot " << i << " keeps the start of its name";
+            }
+            if (c.whole)
+                EXPECT_TRUE(whole) << "slot " << i;
+        }
+        SaveBarScreenshot(digits, "digits-five-boxes-" + std::to_string(c.client.cx) + "x" +
+                                      std::to_string(c.client.cy) + (c.names ? "-names" : ""));
+    }
 }
 
 // --- Digits input --------------------------------------------------------------------------
