@@ -50,7 +50,7 @@ class ChartWindow {
 public:
     ChartWindow(int items, bool vertical) {
         CjeRegisterSOBKind(
-            CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &previous);
+            CjeSOBKind::Variable, [] { return std::make_unique<CjeChannelVariable>(); }, &previous);
         CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         InstallAnalysisParts(creators);
         creators.table = [] { return std::make_unique<CjeTable>(); };

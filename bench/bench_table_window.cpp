@@ -322,6 +322,6 @@ BENCHMARK(BM_TableFirstLayout_peer)
 
 int main(int argc, char** argv) {
     return upex_bench::RunWindowBenchmarks(argc, argv, nullptr, [] {
-        CjeRegisterSOBKind(CjeSOBKind::Variable, [] { return static_cast<CjeSOB*>(new CjeChannelVariable); });
+        CjeRegisterSOBKind(CjeSOBKind::Variable, [] { return std::make_unique<CjeChannelVariable>(); });
     });
 }

@@ -11,7 +11,7 @@
 #include "engine/language/CjeRecalcColumns.h"
 
 void InstallFormulaObjects() {
-    CjeRegisterSOBKind(CjeSOBKind::Formula, [] { return new CjeFormula; });
+    CjeRegisterSOBKind(CjeSOBKind::Formula, [] { return std::make_unique<CjeFormula>(); });
 }
 
 // --- the definition of the output variable ---

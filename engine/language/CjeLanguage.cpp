@@ -16,7 +16,7 @@ void RegisterEngineLanguageClasses() {
     CjeDesc::Creator();
     CjeDescText::Creator();
     CjeDescTextV::Creator();
-    CjeRegisterSOBKind(CjeSOBKind::Variable, [] { return new CjeChannelVariable; });
+    CjeRegisterSOBKind(CjeSOBKind::Variable, [] { return std::make_unique<CjeChannelVariable>(); });
     CjeEvalTokenExtra::Creator();
     CjeEval::Creator();
     CjeFormula::Creator();

@@ -600,6 +600,6 @@ void CjeAction::GetText(CxxTString& out, int separator) const {
 }
 
 void InstallRuleObjects() {
-    CjeRegisterSOBKind(CjeSOBKind::Rule, [] { return new CjeRule; });
-    CjeRegisterSOBKind(CjeSOBKind::Action, [] { return new CjeAction; });
+    CjeRegisterSOBKind(CjeSOBKind::Rule, [] { return std::make_unique<CjeRule>(); });
+    CjeRegisterSOBKind(CjeSOBKind::Action, [] { return std::make_unique<CjeAction>(); });
 }

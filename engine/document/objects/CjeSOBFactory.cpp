@@ -40,7 +40,7 @@ std::unique_ptr<CjeSOB> CjeMakeSOB(CjeSOBKind kind) {
     if (!creator)
         return nullptr;
     try {
-        return std::unique_ptr<CjeSOB>(creator());
+        return creator();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

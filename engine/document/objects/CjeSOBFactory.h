@@ -10,7 +10,8 @@
 
 class CjeSOB;
 
-using CjeSOBCreator = std::function<CjeSOB*()>;
+// Makes a new object of its kind's class, or null; the caller owns what it makes.
+using CjeSOBCreator = std::function<std::unique_ptr<CjeSOB>()>;
 
 // Registers (or with an empty creator removes) the creator of a kind; false for a kind
 // that never gets an object. Returns the previous creator through `previous` when given.

@@ -92,50 +92,50 @@ void RegisterEngineChannelKinds() {
     CjeChannelText::Creator();
     CjeChannelRange::Creator();
     CjeChannelCalc::Creator();
-    CjeRegisterSOBKind(CjeSOBKind::ItemChannel, [] { return new CjeChannelItem; });
+    CjeRegisterSOBKind(CjeSOBKind::ItemChannel, [] { return std::make_unique<CjeChannelItem>(); });
     // Older documents hold time channels of their own kind; new ones are made as TimeChannel.
-    CjeRegisterSOBKind(CjeSOBKind::TimeChannel, [] { return new CjeChannelTime; });
+    CjeRegisterSOBKind(CjeSOBKind::TimeChannel, [] { return std::make_unique<CjeChannelTime>(); });
     CjeRegisterSOBKind(CjeSOBKind::OldTimeChannel, [] {
-        auto* channel = new CjeChannelTime;
+        auto channel = std::make_unique<CjeChannelTime>();
         channel->SetKind(CjeSOBKind::OldTimeChannel);
         return channel;
     });
     for (CjeSOBKind kind : {CjeSOBKind::CalcChannel, CjeSOBKind::CalcChannel7, CjeSOBKind::CalcChannel8,
                             CjeSOBKind::CalcChannel9})
         CjeRegisterSOBKind(kind, [kind] {
-            auto* channel = new CjeChannelCalc;
+            auto channel = std::make_unique<CjeChannelCalc>();
             channel->SetKind(kind);
             return channel;
         });
     CjeChannelAnalog::Creator();
     CjeChannelTimerBase::Creator();
     CjeChannelTimerTime::Creator();
-    CjeRegisterSOBKind(CjeSOBKind::AnalogChannel, [] { return new CjeChannelAnalog; });
-    CjeRegisterSOBKind(CjeSOBKind::TextChannel, [] { return new CjeChannelText; });
-    CjeRegisterSOBKind(CjeSOBKind::TimingResult, [] { return new CjeChannelTimerBase; });
-    CjeRegisterSOBKind(CjeSOBKind::TimingTime, [] { return new CjeChannelTimerTime; });
+    CjeRegisterSOBKind(CjeSOBKind::AnalogChannel, [] { return std::make_unique<CjeChannelAnalog>(); });
+    CjeRegisterSOBKind(CjeSOBKind::TextChannel, [] { return std::make_unique<CjeChannelText>(); });
+    CjeRegisterSOBKind(CjeSOBKind::TimingResult, [] { return std::make_unique<CjeChannelTimerBase>(); });
+    CjeRegisterSOBKind(CjeSOBKind::TimingTime, [] { return std::make_unique<CjeChannelTimerTime>(); });
     // New variables are made once the language library has installed their rule
     // phrases; until then they can only be read.
     CjeChannelVariable::Creator();
     CjeGroup::Creator();
     CjeMBar::Creator();
     CjeMGraph::Creator();
-    CjeRegisterSOBKind(CjeSOBKind::Group, [] { return new CjeGroup; });
-    CjeRegisterSOBKind(CjeSOBKind::ModelGraph, [] { return new CjeMGraph; });
-    CjeRegisterSOBKind(CjeSOBKind::ModelBar, [] { return new CjeMBar; });
+    CjeRegisterSOBKind(CjeSOBKind::Group, [] { return std::make_unique<CjeGroup>(); });
+    CjeRegisterSOBKind(CjeSOBKind::ModelGraph, [] { return std::make_unique<CjeMGraph>(); });
+    CjeRegisterSOBKind(CjeSOBKind::ModelBar, [] { return std::make_unique<CjeMBar>(); });
     for (CjeSOBKind kind : {CjeSOBKind::RangeMean, CjeSOBKind::RangeTotal})
         CjeRegisterSOBKind(kind, [kind] {
-            auto* channel = new CjeChannelRange;
+            auto channel = std::make_unique<CjeChannelRange>();
             channel->SetKind(kind);
             return channel;
         });
     // Captions and constants.
     CjeCaption::Creator();
     CjeConstant::Creator();
-    CjeRegisterSOBKind(CjeSOBKind::Constant, [] { return new CjeConstant; });
+    CjeRegisterSOBKind(CjeSOBKind::Constant, [] { return std::make_unique<CjeConstant>(); });
     for (CjeSOBKind kind : {CjeSOBKind::ModelCaption, CjeSOBKind::GraphCaption, CjeSOBKind::ChartCaption})
         CjeRegisterSOBKind(kind, [kind] {
-            auto* caption = new CjeCaption;
+            auto caption = std::make_unique<CjeCaption>();
             caption->SetKind(kind);
             return caption;
         });

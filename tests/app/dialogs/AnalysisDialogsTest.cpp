@@ -388,7 +388,7 @@ struct NewVariables {
     CjeSOBCreator previous;
     NewVariables() {
         CjeRegisterSOBKind(
-            CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &previous);
+            CjeSOBKind::Variable, [] { return std::make_unique<CjeChannelVariable>(); }, &previous);
     }
     ~NewVariables() { CjeRegisterSOBKind(CjeSOBKind::Variable, previous); }
 };

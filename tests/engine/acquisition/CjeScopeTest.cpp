@@ -286,7 +286,7 @@ TEST_F(Scope, StoreDataTurnsTheShownSweepIntoRecordedChannels) {
         CjeSOBCreator previous;
         Variables() {
             CjeRegisterSOBKind(
-                CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &previous);
+                CjeSOBKind::Variable, [] { return std::make_unique<CjeChannelVariable>(); }, &previous);
         }
         ~Variables() { CjeRegisterSOBKind(CjeSOBKind::Variable, previous); }
     } variables;
@@ -489,7 +489,7 @@ TEST_F(Scope, TheGeneratorTravelsWithEveryCommandAndStoresItsWave) {
         CjeSOBCreator previous;
         Variables() {
             CjeRegisterSOBKind(
-                CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &previous);
+                CjeSOBKind::Variable, [] { return std::make_unique<CjeChannelVariable>(); }, &previous);
         }
         ~Variables() { CjeRegisterSOBKind(CjeSOBKind::Variable, previous); }
     } variables;

@@ -43,7 +43,7 @@ TEST_F(CursorToolsTest, CtrlArrowsMoveTheAnchorUnlessTheIntervalIsFixed) {
 TEST_F(CursorToolsTest, TableArrowsFollowTheRowOrder) {
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        CjeSOBKind::ItemChannel, [] { return new CjeChannelItem; }, &previous);
+        CjeSOBKind::ItemChannel, [] { return std::make_unique<CjeChannelItem>(); }, &previous);
     auto* items = static_cast<CjeChannelItem*>(doc.GetSys()->CreateItemChannel());
     CjeRegisterSOBKind(CjeSOBKind::ItemChannel, previous);
     ASSERT_EQ(doc.GetSys()->GetItemChannel(), items);

@@ -32,7 +32,7 @@ protected:
             CjeRegisterSOBKind(
                 kind,
                 [kind] {
-                    auto* c = new AnalysisChannel;
+                    auto c = std::make_unique<AnalysisChannel>();
                     c->SetKind(kind);
                     return c;
                 },

@@ -212,7 +212,7 @@ TEST(CjeChannelFormat, HiddenRowsLeaveTheVisibleOrderAndForceRebuilds) {
     FactoryDoubles factory;
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        CjeSOBKind::ItemChannel, [] { return new RowChannel; }, &previous);
+        CjeSOBKind::ItemChannel, [] { return std::make_unique<RowChannel>(); }, &previous);
     {
         DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};

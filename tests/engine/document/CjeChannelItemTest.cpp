@@ -83,7 +83,7 @@ TEST_F(ItemChannel, TheTableRowsFollowEveryChangeOfTheItems) {
 TEST_F(ItemChannel, WithARowHiddenAnAppendRebuildsTheOrderWithoutTheHiddenItems) {
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        CjeSOBKind::AnalogChannel, [] { return new CjeChannelReal; }, &previous);
+        CjeSOBKind::AnalogChannel, [] { return std::make_unique<CjeChannelReal>(); }, &previous);
     auto* data = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(CjeSOBKind::AnalogChannel));
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(doc.SetItemCount(4));

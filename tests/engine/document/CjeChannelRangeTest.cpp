@@ -43,7 +43,7 @@ class RangeChannel : public testing::Test {
 protected:
     void SetUp() override {
         CjeRegisterSOBKind(
-            CjeSOBKind::AnalogChannel, [] { return new CjeChannelReal; }, &m_previous);
+            CjeSOBKind::AnalogChannel, [] { return std::make_unique<CjeChannelReal>(); }, &m_previous);
         seams.dialogs.range = &AnswerRange;
         g_answer = RangeAnswer();
         ASSERT_TRUE(doc.SetItemCount(8));

@@ -45,7 +45,7 @@ public:
 TEST(CjeChannel, NewChannelsTakeTheNextSymbolAndNameAndTheDocumentsItems) {
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        CjeSOBKind::AnalogChannel, [] { return new CjeChannelReal; }, &previous);
+        CjeSOBKind::AnalogChannel, [] { return std::make_unique<CjeChannelReal>(); }, &previous);
     {
         DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};

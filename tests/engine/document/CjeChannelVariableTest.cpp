@@ -218,7 +218,8 @@ TEST_F(Variable, DeletingTheVariableDeletesItsFormulaAndAConstantGoesOnlyWhenUnu
     EXPECT_TRUE(doc.GetSys()->GetAll().IsEmpty());
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        CjeSOBKind::Constant, [] { return new TestSOB({CjeSOBKind::Constant}); }, &previous);
+        CjeSOBKind::Constant,
+        [] { return std::make_unique<TestSOB>(std::set<CjeSOBKind>{CjeSOBKind::Constant}); }, &previous);
     auto* constant = doc.GetSys()->CreateSOB(CjeSOBKind::Constant);
     auto* user = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(CjeSOBKind::Constant));
     ASSERT_TRUE(constant && user);
@@ -256,9 +257,10 @@ TEST_F(Variable, ValuesASmoothingOrACurveStoredInAVariableSurviveARecalculation)
         SCOPED_TRACE(smooth ? "smoothed" : "fitted");
         DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
-        auto* stored = new CjeChannelVariable;
+        auto ownedStored = std::make_unique<CjeChannelVariable>();
+        auto* stored = ownedStored.get();
         stored->SetDoc(&doc);
-        doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(stored));
+        doc.GetSys()->AddSOB(std::move(ownedStored));
         doc.GetSys()->RebuildEvalLists();
         // A sensing document: a recalculation runs over all its items.
         doc.m_mode = CjeDocMode::Sensing;

@@ -73,7 +73,7 @@ protected:
         m_seams.dialogs.newChannel = &RecordNewChannel;
         m_seams.dialogs.variableEditor = &RefuseEdit;
         CjeRegisterSOBKind(
-            CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &m_previousVariable);
+            CjeSOBKind::Variable, [] { return std::make_unique<CjeChannelVariable>(); }, &m_previousVariable);
     }
     ~DialogTest() override { CjeRegisterSOBKind(CjeSOBKind::Variable, m_previousVariable); }
     CjeDialog& Dialog() { return static_cast<CjeDialog&>(m_doc.GetDialog()); }

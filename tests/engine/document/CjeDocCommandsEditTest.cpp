@@ -176,7 +176,7 @@ protected:
         };
         m_seams.services.parts = std::move(creators);
         CjeRegisterSOBKind(
-            CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &m_previousVariable);
+            CjeSOBKind::Variable, [] { return std::make_unique<CjeChannelVariable>(); }, &m_previousVariable);
         m_doc = std::make_unique<CjeDoc>(m_seams.services, m_seams.dialogs);
         m_doc->SetOwner(&m_owner);
         EXPECT_TRUE(m_doc->InitNewDocument());

@@ -79,7 +79,7 @@ protected:
         m_seams.dialogs.timespan = &TimespanDialog;
         m_seams.dialogs.dataLoss = &LossDialog;
         CjeRegisterSOBKind(
-            CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &m_previousVariable);
+            CjeSOBKind::Variable, [] { return std::make_unique<CjeChannelVariable>(); }, &m_previousVariable);
     }
     ~Commands() override {
         SetMessageBoxHook(m_previousBox);

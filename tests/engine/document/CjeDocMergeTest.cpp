@@ -121,8 +121,8 @@ public:
     }
 };
 
-CjeSOB* MakePlain(CjeSOBKind kind) {
-    return new PlainObject(kind);
+std::unique_ptr<CjeSOB> MakePlain(CjeSOBKind kind) {
+    return std::make_unique<PlainObject>(kind);
 }
 
 RECT Rect(LONG left, LONG top, LONG right, LONG bottom) {
@@ -145,10 +145,10 @@ protected:
         Box::Creator();
         CjeRegisterSOBKind(
             CjeSOBKind::Variable,
-            [this]() -> CjeSOB* {
+            [this]() -> std::unique_ptr<CjeSOB> {
                 if (++m_variablesMade == m_failVariable)
                     throw std::bad_alloc();
-                return new CjeChannelVariable;
+                return std::make_unique<CjeChannelVariable>();
             },
             &m_previous10);
         CjeRegisterSOBKind(

@@ -381,9 +381,10 @@ TEST_F(DocTest, RecalculationRunsTheEvaluationListItemByItemAndYieldsAfterTenIte
         }
     };
     EventLog().clear();
-    auto* clocked = new Clocked;
+    auto ownedClocked = std::make_unique<Clocked>();
+    auto* clocked = ownedClocked.get();
     clocked->SetKind(CjeSOBKind::AnalogChannel);
-    doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(clocked));
+    doc.GetSys()->AddSOB(std::move(ownedClocked));
     doc.GetSys()->RebuildEvalLists();
     doc.Recalculate(false);
     EXPECT_EQ(Starting("global tick").size(), 2u);

@@ -582,7 +582,12 @@ TEST_F(SysTest, ChannelCopiesStandBeforeTheVariablesAndFailWhole) {
     s_made = 0;
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        CjeSOBKind::Variable, [] { return ++s_made > 1 ? nullptr : static_cast<CjeSOB*>(new TestChannel); },
+        CjeSOBKind::Variable,
+        []() -> std::unique_ptr<CjeSOB> {
+            if (++s_made > 1)
+                return nullptr;
+            return std::make_unique<TestChannel>();
+        },
         &previous);
     const int before = Sys().GetAll().Count();
     EXPECT_FALSE(Sys().DuplicateChannels(sources, true, true, true));
@@ -600,9 +605,9 @@ TEST_F(SysTest, TimeCaptionsFollowTheTimeUnit) {
     };
     CjeSOBCreator previous19, previous18;
     CjeRegisterSOBKind(
-        CjeSOBKind::GraphCaption, [] { return static_cast<CjeSOB*>(new Caption); }, &previous19);
+        CjeSOBKind::GraphCaption, [] { return std::make_unique<Caption>(); }, &previous19);
     CjeRegisterSOBKind(
-        CjeSOBKind::ModelCaption, [] { return static_cast<CjeSOB*>(new Caption); }, &previous18);
+        CjeSOBKind::ModelCaption, [] { return std::make_unique<Caption>(); }, &previous18);
     Sys().CreateSOB(CjeSOBKind::GraphCaption);
     Sys().CreateSOB(CjeSOBKind::ModelCaption);
     ASSERT_TRUE(Sys().HasItemAndTime());
@@ -796,17 +801,17 @@ TEST(CjeSysDuplicates, AFailedCopyIsTakenOutAgainAndAnnouncedGone) {
     CjeRegisterSOBKind(
         CjeSOBKind::TextChannel,
         [] {
-            auto* c = new TestChannel;
+            auto c = std::make_unique<TestChannel>();
             c->m_throwOnText = true;
-            return static_cast<CjeSOB*>(c);
+            return c;
         },
         &previousText);
     CjeRegisterSOBKind(
         CjeSOBKind::Constant,
         [] {
-            auto* c = new TestSOB({CjeSOBKind::Constant});
+            auto c = std::make_unique<TestSOB>(std::set<CjeSOBKind>{CjeSOBKind::Constant});
             c->m_throwOnValue = true;
-            return static_cast<CjeSOB*>(c);
+            return c;
         },
         &previousConstant);
     const int before = sys.GetAll().Count();

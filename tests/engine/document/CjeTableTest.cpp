@@ -36,7 +36,7 @@ protected:
     RowChannel* ItemChannel(int rows) {
         CjeSOBCreator previous;
         CjeRegisterSOBKind(
-            CjeSOBKind::ItemChannel, [] { return new RowChannel; }, &previous);
+            CjeSOBKind::ItemChannel, [] { return std::make_unique<RowChannel>(); }, &previous);
         auto* item = static_cast<RowChannel*>(Sys().CreateItemChannel());
         CjeRegisterSOBKind(CjeSOBKind::ItemChannel, previous);
         item->m_rows.SetItemCount(rows);

@@ -241,9 +241,9 @@ public:
             const CjeSOBKind kind = SOBKindFromStored(stored);
             CjeSOBCreator creator;
             if (CjeSys::IsChannelKind(kind))
-                creator = [] { return new TestChannel; };
+                creator = [] { return std::make_unique<TestChannel>(); };
             else
-                creator = [kind] { return new TestSOB({kind}); };
+                creator = [kind] { return std::make_unique<TestSOB>(std::set<CjeSOBKind>{kind}); };
             CjeSOBCreator previous;
             if (CjeRegisterSOBKind(kind, creator, &previous))
                 m_previous[kind] = previous;

@@ -40,10 +40,11 @@ protected:
         return v;
     }
     Column* Data(const char16_t* symbol) {
-        auto* c = new Column;
+        auto ownedC = std::make_unique<Column>();
+        auto* c = ownedC.get();
         c->SetKind(CjeSOBKind::AnalogChannel);
         c->SetSymbol(symbol);
-        doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(c));
+        doc.GetSys()->AddSOB(std::move(ownedC));
         return c;
     }
 };

@@ -264,14 +264,16 @@ public:
 
 TEST_F(CjeFormulaTest, AFormulaColumnIsRecalculatedOverTheDocument) {
     constexpr int kItems = 40;
-    auto* x = new Column;
-    auto* y = new Column;
+    auto ownedX = std::make_unique<Column>();
+    auto* x = ownedX.get();
+    auto ownedY = std::make_unique<Column>();
+    auto* y = ownedY.get();
     x->SetKind(CjeSOBKind::AnalogChannel);
     y->SetKind(CjeSOBKind::AnalogChannel);
     x->SetSymbol(u"X");
     y->SetSymbol(u"Y");
-    doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(x));
-    doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(y));
+    doc.GetSys()->AddSOB(std::move(ownedX));
+    doc.GetSys()->AddSOB(std::move(ownedY));
     CjeFormula* f = FormulaFor(vc, u"(X + Y) / (X - Y) * 2 - sqrt(abs X)");
     doc.GetSys()->RebuildEvalLists();
     ASSERT_TRUE(doc.SetItemCount(kItems));
@@ -418,7 +420,7 @@ TEST(FormulaDocumentRead, AHalfReadDocumentKeepsTheFormulaItsVariableMetFirst) {
     DocDouble seams;
     UseLanguage(seams.services);
     CjeEval::LoadKeywords();
-    CjeRegisterSOBKind(CjeSOBKind::Variable, [] { return new CjeChannelVariable; });
+    CjeRegisterSOBKind(CjeSOBKind::Variable, [] { return std::make_unique<CjeChannelVariable>(); });
     InstallFormulaObjects();
     CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.InitNewDocument());

@@ -67,11 +67,11 @@ protected:
         CjeEval::LoadKeywords();
         // Other tests of this program make their own doubles for these kinds.
         CjeRegisterSOBKind(
-            CjeSOBKind::ItemChannel, [] { return new CjeChannelItem; }, &m_previous[0]);
+            CjeSOBKind::ItemChannel, [] { return std::make_unique<CjeChannelItem>(); }, &m_previous[0]);
         CjeRegisterSOBKind(
-            CjeSOBKind::TimeChannel, [] { return new CjeChannelTime; }, &m_previous[1]);
+            CjeSOBKind::TimeChannel, [] { return std::make_unique<CjeChannelTime>(); }, &m_previous[1]);
         CjeRegisterSOBKind(
-            CjeSOBKind::AnalogChannel, [] { return new CjeChannelAnalog; }, &m_previous[2]);
+            CjeSOBKind::AnalogChannel, [] { return std::make_unique<CjeChannelAnalog>(); }, &m_previous[2]);
         doc.SetOwner(&owner);
     }
     ~RecalcBlocksTest() override {

@@ -43,8 +43,8 @@ protected:
     FormulaFixture() {
         UseLanguage(seams.services);
         CjeEval::LoadKeywords();
-        CjeRegisterSOBKind(CjeSOBKind::Variable, [] { return new CjeChannelVariable; });
-        CjeRegisterSOBKind(CjeSOBKind::Constant, [] { return new TestConstant; });
+        CjeRegisterSOBKind(CjeSOBKind::Variable, [] { return std::make_unique<CjeChannelVariable>(); });
+        CjeRegisterSOBKind(CjeSOBKind::Constant, [] { return std::make_unique<TestConstant>(); });
         InstallFormulaObjects();
         a = Named(u"alpha", u"A");
         b = Named(u"beta", u"B");

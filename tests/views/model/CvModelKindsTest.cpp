@@ -111,10 +111,11 @@ TEST(ModelKinds, AFormulaThatDefinesAChannelIsNotShown) {
 
 TEST(ModelKinds, AClosedGroupReportsEachRelationOnceWithEveryMembersFlags) {
     ModelDoc m;
-    auto* channel = new ReferringChannel();
+    auto ownedChannel = std::make_unique<ReferringChannel>();
+    auto* channel = ownedChannel.get();
     channel->SetKind(CjeSOBKind::CalcChannel);
     channel->SetDoc(&m.doc);
-    m.doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(channel));
+    m.doc.GetSys()->AddSOB(std::move(ownedChannel));
     CjeSOB* first = m.Make(CjeSOBKind::Constant);
     CjeSOB* second = m.Make(CjeSOBKind::Constant);
     auto* group = dynamic_cast<CjeGroup*>(m.Make(CjeSOBKind::Group));

@@ -51,7 +51,7 @@ protected:
         // The channel kinds a new document makes (item, time), as the program registers them.
         RegisterEngineDocumentClasses();
         CjeRegisterSOBKind(
-            CjeSOBKind::Variable, [] { return new CjeChannelVariable; }, &m_previousVariable);
+            CjeSOBKind::Variable, [] { return std::make_unique<CjeChannelVariable>(); }, &m_previousVariable);
         doc = std::make_unique<TableTestDoc>();
         EXPECT_TRUE(engine().InitNewDocument());
         SetItems(items);

@@ -66,7 +66,7 @@ TEST_F(CvGraphTest, WithRowsHiddenTheGraphDrawsExactlyTheRowsTheTableShows) {
     // The item channel keeps the rows the Table shows and hides.
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
-        CjeSOBKind::ItemChannel, [] { return new CjeChannelItem; }, &previous);
+        CjeSOBKind::ItemChannel, [] { return std::make_unique<CjeChannelItem>(); }, &previous);
     CjeChannel* rows = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(CjeSOBKind::ItemChannel));
     CjeRegisterSOBKind(CjeSOBKind::ItemChannel, previous);
     ASSERT_NE(rows, nullptr);

@@ -128,7 +128,7 @@ protected:
 
     GraphViewFixture() {
         CjeRegisterSOBKind(
-            CjeSOBKind::GraphCaption, [] { return new CjeCaption; }, &m_previousCaption);
+            CjeSOBKind::GraphCaption, [] { return std::make_unique<CjeCaption>(); }, &m_previousCaption);
         doc = std::make_unique<GraphTestDoc>();
         engine().SetItemCount(kItems);
         std::vector<double> seconds, a, b;
