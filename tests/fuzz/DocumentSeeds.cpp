@@ -72,8 +72,8 @@ CjeItemData& ItemRows(CjeDoc& engine) {
 // Three typed rows, a text column and a data column; the Table sorts by the data column.
 void TypedTable(CjeDoc& engine) {
     engine.SetItemCount(3);
-    CjeChannel* text = engine.AddColumn(11);
-    CjeChannel* data = engine.AddColumn(10);
+    CjeChannel* text = engine.AddColumn(CjeSOBKind::TextChannel);
+    CjeChannel* data = engine.AddColumn(CjeSOBKind::Variable);
     if (!text || !data)
         return;
     for (int i = 0; i < 3; ++i) {
@@ -87,8 +87,8 @@ void TypedTable(CjeDoc& engine) {
 // selected and cells marked.
 void MarkedTable(CjeDoc& engine) {
     engine.SetItemCount(40);
-    CjeChannel* first = engine.AddColumn(10);
-    CjeChannel* second = engine.AddColumn(10);
+    CjeChannel* first = engine.AddColumn(CjeSOBKind::Variable);
+    CjeChannel* second = engine.AddColumn(CjeSOBKind::Variable);
     if (!first || !second)
         return;
     for (int i = 0; i < 40; ++i) {
@@ -169,12 +169,14 @@ bool SaveHorizontalChart(const fs::path& path) {
 void EveryBox(CjeDoc& engine) {
     CjeSys* sys = engine.GetSys();
     CjeChannel* shown = nullptr;
-    for (int kind : {6, 10, 14, 15, 16, 18, 20, 20, 23}) {
+    for (CjeSOBKind kind : {CjeSOBKind::CalcChannel, CjeSOBKind::Variable, CjeSOBKind::Constant,
+                            CjeSOBKind::Formula, CjeSOBKind::RangeMean, CjeSOBKind::ModelCaption,
+                            CjeSOBKind::Group, CjeSOBKind::Group, CjeSOBKind::Rule}) {
         CjeSOB* object = sys->CreateSOB(kind);
         if (auto* channel = dynamic_cast<CjeChannel*>(object); channel && !shown)
             shown = channel;
     }
-    auto attach = [&](int kind, CvModelVOB* box) {
+    auto attach = [&](CjeSOBKind kind, CvModelVOB* box) {
         CjeSOB* object = sys->CreateSOB(kind);
         if (!object) {
             delete box;
@@ -188,10 +190,11 @@ void EveryBox(CjeDoc& engine) {
         }
         return box;
     };
-    attach(26, new CvModelAction());
-    if (auto* bar = dynamic_cast<CvModelBar*>(attach(25, new CvModelBar())); bar && shown)
+    attach(CjeSOBKind::Action, new CvModelAction());
+    if (auto* bar = dynamic_cast<CvModelBar*>(attach(CjeSOBKind::ModelBar, new CvModelBar())); bar && shown)
         bar->m_variable.SetSource(&shown->GetSceneSource());
-    if (auto* graph = dynamic_cast<CvModelGraph*>(attach(24, new CvModelGraph())); graph && shown)
+    if (auto* graph = dynamic_cast<CvModelGraph*>(attach(CjeSOBKind::ModelGraph, new CvModelGraph()));
+        graph && shown)
         graph->m_variable1.SetSource(&shown->GetSceneSource());
 }
 
