@@ -15,7 +15,7 @@
 #include "media/CaaThumb.h"
 #include "platform/metafile/MetaFile.h"
 #include "platform/docview/CDocument.h"
-#include "resources/FrameworkIds.h"
+#include "platform/windows/CWinApp.h"
 #include "views/window/CvDocSite.h"
 
 #include <string>
