@@ -40,6 +40,22 @@ CxxTString LimitedTip(CxxTString text) {
     return text;
 }
 
+// Every coefficient a finite number whose text reads back as one (blank as 0), as the boxes
+// read them.
+bool CoefficientsAreNumbers(const CjeFunction& f) {
+    const std::pair<double, const CxxTString*> coefficients[] = {
+        {f.a, &f.aText}, {f.b, &f.bText}, {f.c, &f.cText}, {f.x0, &f.x0Text}};
+    for (const auto& [value, text] : coefficients) {
+        CxxTString trimmed = *text;
+        trimmed.Trim();
+        double read = 0;
+        if (!std::isfinite(value) ||
+            (!trimmed.empty() && (TryParseNumber(trimmed, read) != 1 || !std::isfinite(read))))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 POINT TrialTipPosition(const RECT& window, int tipWidth, int screenWidth, POINT proposed,
@@ -246,6 +262,10 @@ void CdgTrial::Spin(int spinId, int step) {
     if (step == 0)
         return;
     const bool up = step > 0;
+    // A step past the largest number would leave a coefficient of no value: nothing could
+    // be drawn with it and its box would show a text that is no number. The spin stops
+    // there instead, as a spin does at the end of its range.
+    const CjeFunction before = m_function;
     switch (spinId) {
     case IDC_TRIAL_A_SPIN:
         m_function.StepA(up);
@@ -262,6 +282,11 @@ void CdgTrial::Spin(int spinId, int step) {
         m_function.StepX0(up);
         break;
     default:
+        return;
+    }
+    if (!CoefficientsAreNumbers(m_function)) {
+        m_function = before;
+        MessageBeep(0xFFFFFFFF);
         return;
     }
     Plot();

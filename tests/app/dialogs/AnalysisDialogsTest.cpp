@@ -489,6 +489,57 @@ TEST_F(ToolWindows, TypedCoefficientsThatAreNoNumbersAreRefusedAndDrawNothing) {
     EXPECT_TRUE(boxes.texts.empty());
 }
 
+TEST_F(ToolWindows, CoefficientsNearTheLargestNumberDrawWhatTheyCanAndSpinNoFurther) {
+    // y = a x + c with a near the largest double: the curve is drawn where its values are
+    // numbers (a steep rise from c at the left of the x axis), and left out where they pass
+    // the largest double. A spin that would carry a past it keeps a as it was.
+    std::unique_ptr<CdgTrial> trial = CdgTrial::Open(Request(y));
+    ASSERT_NE(trial, nullptr);
+    BoxRecorder boxes;
+    SetText(*trial, IDC_TRIAL_A, u"1.75e308");
+    SetText(*trial, IDC_TRIAL_C, u"1");
+    SetText(*trial, IDC_TRIAL_X0, u"0");
+    ClickButton(*trial, IDC_TRIAL_PLOT);
+    EXPECT_TRUE(boxes.texts.empty());
+    ASSERT_TRUE(trial->CurveShown());
+    // Points of the curve, against the x axis's grid from 0 to 10 in 499 steps.
+    auto expectCurve = [&](double a) {
+        const std::vector<double>& ys = y->GetLine(1).points;
+        ASSERT_EQ(ys.size(), static_cast<std::size_t>(kCjeGridPoints));
+        int drawn = 0;
+        for (int k = 0; k < kCjeGridPoints; ++k) {
+            const double xk = k == kCjeGridPoints - 1 ? 10.0 : k * (10.0 / (kCjeGridPoints - 1));
+            const long double exact = static_cast<long double>(a) * xk + 1;
+            const double got = ys[static_cast<std::size_t>(k)];
+            if (exact > std::numeric_limits<double>::max()) {
+                EXPECT_EQ(got, kMissingValue) << "at x = " << xk;
+            } else {
+                ++drawn;
+                EXPECT_NEAR(got / static_cast<double>(exact), 1.0, 1e-12) << "at x = " << xk;
+            }
+        }
+        // The rise is drawn up to x of about 1, and left out beyond.
+        EXPECT_GT(drawn, 1);
+        EXPECT_LT(drawn, kCjeGridPoints);
+    };
+    expectCurve(1.75e308);
+
+    trial->Spin(IDC_TRIAL_A_SPIN, 1);
+    EXPECT_EQ(trial->Function().a, 1.75e308) << "the spin carried a to " << trial->Function().a;
+    EXPECT_EQ(trial->Function().aText, u"1.75e308") << "the box keeps what was typed";
+    trial->UpdateData(FALSE);
+    ASSERT_TRUE(trial->UpdateData(TRUE));
+    EXPECT_TRUE(boxes.texts.empty()) << "the box was left with a text that is no number";
+    EXPECT_EQ(trial->Function().a, 1.75e308);
+    expectCurve(1.75e308);
+
+    // Down from there, and up again below the largest, the spin works as ever.
+    trial->Spin(IDC_TRIAL_A_SPIN, -1);
+    EXPECT_DOUBLE_EQ(trial->Function().a, 1.65e308);
+    expectCurve(trial->Function().a);
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
 TEST_F(ToolWindows, StoreWithoutExtrapolateLeavesMissingValuesOutsideTheFit) {
     NewVariables variables;
     // The fit covers 2..6 of the x axis: items outside it are left without a value.
