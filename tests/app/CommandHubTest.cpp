@@ -167,7 +167,7 @@ TEST_F(CommandHub, TimeUnitCommandsPassTheirUnits) {
     }
 }
 
-TEST_F(CommandHub, ModelObjectCommandsCreateTheirKindsWithTheirHints) {
+TEST_F(CommandHub, ModelObjectCommandsCreateTheirKindsWithTheirHintsAndMarkTheDocumentChanged) {
     struct Case {
         UINT id;
         CjeSOBKind kind;
@@ -184,9 +184,12 @@ TEST_F(CommandHub, ModelObjectCommandsCreateTheirKindsWithTheirHints) {
         SCOPED_TRACE(c.id);
         const int before = CountOfKind(c.kind);
         view.hints.clear();
+        doc->SetModifiedFlag(FALSE);
         Command(c.id);
         EXPECT_EQ(CountOfKind(c.kind), before + 1);
         EXPECT_EQ(view.Count(c.hint), 1);
+        // A new box, empty as it is, is part of the document: closing must ask about it.
+        EXPECT_TRUE(doc->IsModified());
     }
     doc->RemoveView(&view);
 }

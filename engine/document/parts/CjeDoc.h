@@ -336,6 +336,9 @@ public:
     static int s_modelScratch;
 
 private:
+    // Makes an object of the kind with its box, marks the document changed and tells the
+    // views with the hint.
+    void NewModelObject(CjeSOBKind kind, CjeHint hint);
     // The recording's first item: its start date is now, and the parts then the views hear it.
     void BeginRecording();
     // SetItemCount; after a sensed block, the channels that stored it up to n themselves

@@ -42,29 +42,32 @@ bool CjeDoc::IsLoggerRunning() const {
 
 // --- new objects ---
 
+void CjeDoc::NewModelObject(CjeSOBKind kind, CjeHint hint) {
+    if (!m_sys->CreateSOB(kind))
+        return;
+    // A new box is part of the document even while it is empty: closing must ask about it.
+    m_modified = true;
+    UpdateAllViews(nullptr, hint, nullptr);
+}
+
 void CjeDoc::NewVariable() {
-    if (m_sys->CreateSOB(CjeSOBKind::Variable))
-        UpdateAllViews(nullptr, CjeHint::ChannelCreated, nullptr);
+    NewModelObject(CjeSOBKind::Variable, CjeHint::ChannelCreated);
 }
 
 void CjeDoc::NewFormula() {
-    if (m_sys->CreateSOB(CjeSOBKind::Formula))
-        UpdateAllViews(nullptr, CjeHint::FormulaCreated, nullptr);
+    NewModelObject(CjeSOBKind::Formula, CjeHint::FormulaCreated);
 }
 
 void CjeDoc::NewConstant() {
-    if (m_sys->CreateSOB(CjeSOBKind::Constant))
-        UpdateAllViews(nullptr, CjeHint::ConstantCreated, nullptr);
+    NewModelObject(CjeSOBKind::Constant, CjeHint::ConstantCreated);
 }
 
 void CjeDoc::NewGroup() {
-    if (m_sys->CreateSOB(CjeSOBKind::Group))
-        UpdateAllViews(nullptr, CjeHint::GroupCreated, nullptr);
+    NewModelObject(CjeSOBKind::Group, CjeHint::GroupCreated);
 }
 
 void CjeDoc::NewRule() {
-    if (m_sys->CreateSOB(CjeSOBKind::Rule))
-        UpdateAllViews(nullptr, CjeHint::RuleCreated, nullptr);
+    NewModelObject(CjeSOBKind::Rule, CjeHint::RuleCreated);
 }
 
 CjeChannel* CjeDoc::AddColumn(CjeSOBKind kind) {
