@@ -2,7 +2,9 @@
 // handler; each kind supplies the few primitives its toolkit widget differs in.
 #include "platform/qt/ControlWidgets.h"
 
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -116,6 +118,33 @@ public:
             SetModified(wParam != 0);
             *result = 0;
             return true;
+        // The clipboard and undo messages a program sends for its Edit menu: the box does
+        // what its own keys would do, and a read-only box gives nothing up but a copy.
+        case WM_CUT:
+        case WM_CLEAR:
+            if (!ReadOnly())
+                Clipboard(message);
+            *result = 0;
+            return true;
+        case WM_PASTE:
+            // A clipboard without text leaves the box as it is: the toolkit's paste would
+            // put nothing in the selection's place, taking it away.
+            if (!ReadOnly() && !QGuiApplication::clipboard()->text().isEmpty())
+                Clipboard(message);
+            *result = 0;
+            return true;
+        case WM_COPY:
+            Clipboard(message);
+            *result = 0;
+            return true;
+        case EM_CANUNDO:
+            *result = CanUndo() ? TRUE : FALSE;
+            return true;
+        case EM_UNDO:
+            *result = !ReadOnly() && CanUndo() ? TRUE : FALSE;
+            if (*result)
+                Clipboard(message);
+            return true;
         default:
             return false;
         }
@@ -142,6 +171,9 @@ protected:
     // The character index nearest a point of the box and the line it is on.
     virtual std::pair<int, int> CharFromPos(QPoint p) = 0;
     virtual void ScrollCaret() = 0;
+    // WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR or EM_UNDO, done by the toolkit's widget.
+    virtual void Clipboard(UINT message) = 0;
+    virtual bool CanUndo() const = 0;
 
 private:
     void TypeChar(char16_t c) {
@@ -190,6 +222,28 @@ protected:
     void SetModified(bool modified) override { setModified(modified); }
     bool ReadOnly() const override { return isReadOnly(); }
     void DeleteBackwards() override { backspace(); }
+    void Clipboard(UINT message) override {
+        switch (message) {
+        case WM_CUT:
+            cut();
+            break;
+        case WM_COPY:
+            copy();
+            break;
+        case WM_PASTE:
+            paste();
+            break;
+        case WM_CLEAR:
+            del();
+            break;
+        case EM_UNDO:
+            undo();
+            break;
+        default:
+            break;
+        }
+    }
+    bool CanUndo() const override { return isUndoAvailable(); }
     // The toolkit keeps its scroll offset to itself and settles it only when it paints, so
     // the box keeps its own, moved the way the platform's edit box moves it: just far enough
     // to bring the caret into view.
@@ -313,6 +367,28 @@ protected:
     void SetModified(bool modified) override { document()->setModified(modified); }
     bool ReadOnly() const override { return isReadOnly(); }
     void DeleteBackwards() override { textCursor().deletePreviousChar(); }
+    void Clipboard(UINT message) override {
+        switch (message) {
+        case WM_CUT:
+            cut();
+            break;
+        case WM_COPY:
+            copy();
+            break;
+        case WM_PASTE:
+            paste();
+            break;
+        case WM_CLEAR:
+            textCursor().removeSelectedText();
+            break;
+        case EM_UNDO:
+            undo();
+            break;
+        default:
+            break;
+        }
+    }
+    bool CanUndo() const override { return document()->isUndoAvailable(); }
     QPoint PosFromChar(int index) override {
         QTextCursor c(document());
         c.setPosition(ToDocument(index));

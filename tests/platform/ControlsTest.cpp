@@ -7,6 +7,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/windows/Clipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -569,6 +570,61 @@ TEST(Controls, ABoxOfSeveralLinesCountsTheLineBreakAsTwoCharacters) {
         EXPECT_EQ(HIWORD(static_cast<DWORD>(back)), index >= then ? 2 : index >= make ? 1 : 0) << index;
     }
     EXPECT_EQ(edit.SendMessage(EM_POSFROMCHAR, text.size(), 0), -1) << "past the end";
+}
+
+// The Edit menu's Cut, Copy, Paste, Delete and Undo reach a box as messages; one line or
+// several, the box does what its keys would, and a read-only box only copies.
+TEST(Controls, EditBoxesCutCopyPasteClearAndUndoByMessage) {
+    Parent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 300, 100));
+    for (DWORD lines : {DWORD{0}, DWORD{ES_MULTILINE}}) {
+        SCOPED_TRACE(lines ? "several lines" : "one line");
+        CEdit edit;
+        ASSERT_TRUE(
+            edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | lines, RECT{10, 10, 290, 80}, &parent, 11));
+        edit.SetWindowText(u"12.5");
+        edit.SetSel(4, 4);
+        for (char16_t c : std::u16string(u"abc"))
+            edit.SendMessage(WM_CHAR, c, 1);
+        EXPECT_EQ(edit.GetWindowText(), u"12.5abc");
+        edit.SetSel(4, 7);
+        edit.SendMessage(WM_CUT);
+        EXPECT_EQ(edit.GetWindowText(), u"12.5");
+        edit.SetSel(0, 2);
+        edit.SendMessage(WM_PASTE);
+        EXPECT_EQ(edit.GetWindowText(), u"abc.5");
+        EXPECT_NE(edit.SendMessage(EM_CANUNDO), 0);
+        EXPECT_NE(edit.SendMessage(EM_UNDO), 0);
+        EXPECT_EQ(edit.GetWindowText(), u"12.5");
+        edit.SetSel(0, 2);
+        edit.SendMessage(WM_COPY);
+        edit.SetSel(3, 4);
+        edit.SendMessage(WM_CLEAR);
+        EXPECT_EQ(edit.GetWindowText(), u"12.");
+        edit.SetSel(3, 3);
+        edit.SendMessage(WM_PASTE);
+        EXPECT_EQ(edit.GetWindowText(), u"12.12");
+
+        edit.SetReadOnly(TRUE);
+        edit.SetSel(0, 3);
+        edit.SendMessage(WM_COPY);
+        for (UINT message : {WM_CUT, WM_CLEAR, WM_PASTE, EM_UNDO})
+            edit.SendMessage(message);
+        EXPECT_EQ(edit.GetWindowText(), u"12.12") << "a read-only box changed";
+        edit.SetReadOnly(FALSE);
+        edit.SetSel(0, -1);
+        edit.SendMessage(WM_PASTE);
+        EXPECT_EQ(edit.GetWindowText(), u"12.") << "the read-only box's copy";
+
+        // Nothing to paste: the selection stays.
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        CloseClipboard();
+        edit.SetSel(0, -1);
+        edit.SendMessage(WM_PASTE);
+        EXPECT_EQ(edit.GetWindowText(), u"12.");
+        edit.DestroyWindow();
+    }
 }
 
 TEST(Controls, ListViewItemsHaveRowsAndLoseTheirFocus) {

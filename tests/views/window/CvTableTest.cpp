@@ -7,6 +7,7 @@
 #include "engine/analysis/CjeGraph.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/windows/CCmdUI.h"
+#include "platform/windows/Clipboard.h"
 
 #include <cmath>
 #include <cstring>
@@ -142,6 +143,47 @@ TEST_F(TableView, EditCommandsOnlyWhileACellIsEdited) {
     ASSERT_TRUE(view->BeginEdit(a, 1));
     for (UINT id : {57635u, 57634u, 57637u, 57643u})
         EXPECT_TRUE(EditCommandEnabled(id)) << id;
+}
+
+TEST_F(TableView, EditMenuCommandsWorkInTheCellAndPastedLettersAreNotStored) {
+    a->SetValue(1, 2.5);
+    ASSERT_TRUE(view->BeginEdit(a, 1));
+    CEdit& edit = view->Editor().GetEdit();
+    auto command = [&](UINT id) { view->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); };
+    const std::u16string shown = edit.GetWindowText();
+    ASSERT_FALSE(shown.empty());
+    // With no text on the clipboard, Paste leaves the selected value where it is.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    command(57637);
+    EXPECT_EQ(edit.GetWindowText(), shown);
+    command(57634); // Copy
+    TypeOver(u"");
+    command(57637); // Paste
+    EXPECT_EQ(edit.GetWindowText(), shown);
+    edit.SetSel(0, -1);
+    command(57635); // Cut
+    EXPECT_EQ(edit.GetWindowText(), u"");
+    command(57643); // Undo
+    EXPECT_EQ(edit.GetWindowText(), shown);
+
+    // Letters come in by a paste, where typing refuses them; Enter does not store them, and
+    // the cell keeps its value when the edit ends.
+    PasteOver(u"abc");
+    edit.SetSel(0, -1);
+    command(57635);
+    TypeOver(shown);
+    edit.SetSel(0, -1);
+    command(57637);
+    EXPECT_EQ(edit.GetWindowText(), u"abc");
+    Forget();
+    Key(VK_RETURN);
+    EXPECT_TRUE(view->Editor().IsEditing());
+    EXPECT_EQ(view->Editor().GetItem(), 1);
+    view->EndEdit();
+    EXPECT_EQ(a->GetValue(1), 2.5);
+    EXPECT_EQ(doc->Count(CjeHint::ValueEdited), 0);
 }
 
 TEST_F(TableView, ScrollCodesGiveWholeColumnsAndRows) {
