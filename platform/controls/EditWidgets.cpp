@@ -20,6 +20,27 @@ namespace {
 
 // ---- Edit boxes ------------------------------------------------------------------------------
 
+// Cut, copy, paste and undo on either toolkit box, whose slots share their names.
+template <class Box>
+void ClipboardOn(Box& box, UINT message) {
+    switch (message) {
+    case WM_CUT:
+        box.cut();
+        break;
+    case WM_COPY:
+        box.copy();
+        break;
+    case WM_PASTE:
+        box.paste();
+        break;
+    case EM_UNDO:
+        box.undo();
+        break;
+    default:
+        break;
+    }
+}
+
 // What both kinds of edit box share: the limit, number-only input, the notifications and the
 // edit messages, answered once over the few primitives in which the two toolkit widgets differ.
 class EditCommon : public ControlImpl {
@@ -223,25 +244,10 @@ protected:
     bool ReadOnly() const override { return isReadOnly(); }
     void DeleteBackwards() override { backspace(); }
     void Clipboard(UINT message) override {
-        switch (message) {
-        case WM_CUT:
-            cut();
-            break;
-        case WM_COPY:
-            copy();
-            break;
-        case WM_PASTE:
-            paste();
-            break;
-        case WM_CLEAR:
+        if (message == WM_CLEAR)
             del();
-            break;
-        case EM_UNDO:
-            undo();
-            break;
-        default:
-            break;
-        }
+        else
+            ClipboardOn(static_cast<QLineEdit&>(*this), message);
     }
     bool CanUndo() const override { return isUndoAvailable(); }
     // The toolkit keeps its scroll offset to itself and settles it only when it paints, so
@@ -368,25 +374,10 @@ protected:
     bool ReadOnly() const override { return isReadOnly(); }
     void DeleteBackwards() override { textCursor().deletePreviousChar(); }
     void Clipboard(UINT message) override {
-        switch (message) {
-        case WM_CUT:
-            cut();
-            break;
-        case WM_COPY:
-            copy();
-            break;
-        case WM_PASTE:
-            paste();
-            break;
-        case WM_CLEAR:
+        if (message == WM_CLEAR)
             textCursor().removeSelectedText();
-            break;
-        case EM_UNDO:
-            undo();
-            break;
-        default:
-            break;
-        }
+        else
+            ClipboardOn(static_cast<QPlainTextEdit&>(*this), message);
     }
     bool CanUndo() const override { return document()->isUndoAvailable(); }
     QPoint PosFromChar(int index) override {

@@ -1098,6 +1098,11 @@ end_program_discarding() {
         focus "$message_box"
         key alt+n
     fi
+    wait_program_end
+}
+
+# Waits for the program to end on its own (a close already under way) with status 0.
+wait_program_end() {
     wait_for 20 "the program to end" eval '! program_running'
     wait "$program_pid"
     local status=$?
@@ -1273,6 +1278,18 @@ path_notes() {
     end_program
 }
 
+# Edit > New Column with the dialog's defaults: a number column to type into ("Data"), the
+# Table's last.
+add_number_column() {
+    # "l" marks "Delete Last Item" too: it only highlights New Column, Enter chooses it.
+    menu e l Return
+    wait_dialog "New column"
+    focus '^New column$'
+    key Return
+    wait_for 10 "the dialog to close" window_gone '^New column$'
+    settle
+}
+
 # 13. The Table of a recording: a shipped sample opened as a user opens its file, View > Table
 #    lists its readings beside the Graph; Edit > New Column adds a column to type into
 #    ("Data"), a value typed into its first cell and Enter store it, the editor moves on to
@@ -1302,13 +1319,7 @@ path_table() {
     grab "$work/table.png"
     [ "$(inked_pixels "$work/table.png" "$table_window")" -gt 20000 ] || fail "the Table shows no readings"
 
-    # "l" marks "Delete Last Item" too: it only highlights New Column, Enter chooses it.
-    menu e l Return
-    wait_dialog "New column"
-    focus '^New column$'
-    key Return
-    wait_for 10 "the dialog to close" window_gone '^New column$'
-    settle
+    add_number_column
     shot new-column
     # The Table keeps its width: the new column shows at its right edge.
     click "${table_data_cell[@]}"

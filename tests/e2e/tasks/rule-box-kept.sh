@@ -19,11 +19,7 @@ path_task_rule_box_kept() {
     local written
     written=$(stat -c %Y "$saved")
     close_program_answering alt+y
-    wait_for 20 "the program to end" eval '! program_running'
-    wait "$program_pid"
-    local status=$?
-    program_pid=
-    [ $status = 0 ] || fail "the program ended with status $status"
+    wait_program_end
     read_document "$saved" "$work/after.txt"
     local before after
     before=$(grep -c '^rule ' "$work/before.txt")

@@ -16,13 +16,7 @@ path_task_table_letters() {
     menu v a
     wait_for 10 "the Table window" eval '[ "$(grab "$work/table.png"; changed_pixels "$work/graph-only.png" "$work/table.png" "$table_window")" -gt 20000 ]'
     settle
-    # "l" marks "Delete Last Item" too: it only highlights New Column, Enter chooses it.
-    menu e l Return
-    wait_dialog "New column"
-    focus '^New column$'
-    key Return
-    wait_for 10 "the dialog to close" window_gone '^New column$'
-    settle
+    add_number_column
     click "${letters_cell[@]}"
     settle
     type_text "12.5"
