@@ -143,7 +143,9 @@ void FitTitleBar(QDockWidget* dock, bool hideWhenDocked) {
 // the content is kept wide enough for the whole caption beside the dock's buttons.
 class CaptionDock : public QDockWidget {
 public:
-    using QDockWidget::QDockWidget;
+    CaptionDock(const QString& title, QWidget* parent) : QDockWidget(title, parent) {
+        connect(this, &QDockWidget::topLevelChanged, this, [this] { KeepCaptionWhole(); });
+    }
 
     // Where the toolkit writes the caption now; empty while the dock shows another title
     // bar or none.
@@ -178,11 +180,21 @@ protected:
 private:
     void KeepCaptionWhole() {
         QWidget* content = widget();
-        const QRect caption = CaptionRect();
-        if (!content || !caption.isValid() || windowTitle().isEmpty())
+        if (!content)
             return;
         // A minimum the bar set for its own content stands.
         if (content->minimumWidth() != 0 && content->minimumWidth() != m_captionMinimum)
+            return;
+        // A floating bar is as wide as the user made it or as its place was stored: only a
+        // side of the frame squeezes a dock, and a minimum kept from a side would widen it.
+        if (isFloating()) {
+            if (m_captionMinimum != 0)
+                content->setMinimumWidth(0);
+            m_captionMinimum = 0;
+            return;
+        }
+        const QRect caption = CaptionRect();
+        if (!caption.isValid() || windowTitle().isEmpty())
             return;
         // The caption's room grows one for one with the content's width.
         const int need = content->width() - caption.width() + CaptionWidth();
