@@ -86,11 +86,17 @@ struct TimedDriver {
         seen.push_back({run->state, run->readingCount, run->readingBuffer ? run->readingBuffer[0].raw : -1,
                         run->scope.triggerDelay});
         if (static_cast<int>(seen.size()) - 1 == hangAt) {
-            // Hung: the clock runs on for as long as the waiting thread looks.
-            g_looksOwed.store(std::numeric_limits<std::int64_t>::max());
-            while (release.load() == 0)
+            // Hung: the clock runs on for as long as the waiting thread looks. The thread of an
+            // earlier test's given-up library, released as that test ended, may come back only
+            // now on a busy machine and stop the clock: it is set running again while this
+            // read hangs, and stopped after it only if no one else has set it since.
+            constexpr std::int64_t kRunning = std::numeric_limits<std::int64_t>::max();
+            while (release.load() == 0) {
+                g_looksOwed.store(kRunning);
                 std::this_thread::yield();
-            g_looksOwed.store(0);
+            }
+            std::int64_t running = kRunning;
+            g_looksOwed.compare_exchange_strong(running, 0);
             return 0x8006;
         }
         WaitForLooks(looksPerRead);
