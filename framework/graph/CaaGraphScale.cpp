@@ -404,7 +404,8 @@ void CaaGraphScaleFigs::CalcStep(const CaaGraphScaleMinMax& range, double factor
     double r = Pow10(k - 2);
     // Multiplying by an exact power of ten keeps 0.3 from reading as 299.99.
     double scaled = k - 2 < 0 ? w * Pow10(2 - k) : w / r;
-    int t = static_cast<int>(std::clamp(scaled, 0.0, 1000.0));
+    // A width that is not a number (a damaged document's range) takes the finest steps.
+    int t = std::isnan(scaled) ? 0 : static_cast<int>(std::clamp(scaled, 0.0, 1000.0));
     double s, label;
     if (t >= 600) {
         s = 50 * r;
