@@ -121,6 +121,11 @@ void CjeTimer::Serialize(CxxArchive& ar) {
 }
 
 void CjeTimer::OnUpdate(const CjeHintNote& note) {
+    // A run is ended through the interface before the reset that a changed mode or document
+    // brings: reset alone, the interface would go on reporting gate events that nothing reads
+    // any more, and the next Start would find it still timing.
+    if ((note.hint == CjeHint::ModeChanged || note.hint == CjeHint::Modified) && !m_replayArmed)
+        Stop();
     FollowDocumentHint(note.hint, IsTimingMode());
 }
 

@@ -325,8 +325,9 @@ TEST_F(Timing, DeletingAnItemDuringAnAThenBRunStartsThePairAgain) {
     doc.Stop();
 }
 
-// A run ends through the interface when its own mode is about to be left, starts afresh on a
-// changed mode or document, and goes on through another mode's change and any other hint.
+// A run ends through the interface when its own mode is about to be left and when the mode or
+// the document changed (reset alone, the interface went on reporting gate events nobody read),
+// and goes on through another mode's change and any other hint.
 TEST_F(Timing, ModeAndDocumentHintsEndARunOrLeaveItGoing) {
     SetUp(kTimingTime, kTimingAtA);
     struct Case {
@@ -338,8 +339,8 @@ TEST_F(Timing, ModeAndDocumentHintsEndARunOrLeaveItGoing) {
     };
     for (const Case& c : {Case{"another mode changing", CjeHint::ModeChanging, CjeDocMode::Sensing, true, 0},
                           Case{"its own mode changing", CjeHint::ModeChanging, CjeDocMode::Timing, false, 1},
-                          Case{"the mode changed", CjeHint::ModeChanged, CjeDocMode::Timing, false, 0},
-                          Case{"the document modified", CjeHint::Modified, CjeDocMode::Timing, false, 0},
+                          Case{"the mode changed", CjeHint::ModeChanged, CjeDocMode::Timing, false, 1},
+                          Case{"the document modified", CjeHint::Modified, CjeDocMode::Timing, false, 1},
                           Case{"an idle tick", CjeHint::IdleTick, CjeDocMode::Timing, true, 0}}) {
         SCOPED_TRACE(c.what);
         doc.m_mode = CjeDocMode::Timing;
