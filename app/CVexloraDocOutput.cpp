@@ -380,6 +380,16 @@ void CVexloraDoc::OnPrint(bool preview) {
         }
     if (!anyOpen)
         return;
+    // The active window may be one the choice has no button for (Notes, the Movie, the
+    // Scope): the choice then proposes the first open window it offers, so that one button
+    // is ticked and OK prints the window it shows.
+    if (!choice.IsOpen(choice.kind)) {
+        const auto first = std::find_if(choice.windows.begin(), choice.windows.end(),
+                                        [](const PrintViewChoice::Window& w) { return w.open && w.offered; });
+        const auto any = std::find_if(choice.windows.begin(), choice.windows.end(),
+                                      [](const PrintViewChoice::Window& w) { return w.open; });
+        choice.kind = first != choice.windows.end() ? first->kind : any->kind;
+    }
     if (!CdgRunPrintChoice(choice))
         return;
     if (CVexloraViewOutput* view = FindViewOutput(choice.kind))

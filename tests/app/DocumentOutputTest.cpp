@@ -217,6 +217,34 @@ TEST_F(DocumentOutput, FilePrintWithTheGraphActiveAsksWhichWindowToPrint) {
     EXPECT_EQ(g_script.printed.size(), 2u);
 }
 
+// With a window active that the choice has no button for (Notes, the Movie, the Scope), the
+// choice ticks the first open window it offers, and OK prints that window.
+TEST_F(DocumentOutput, PrintWithAWindowItHasNoButtonForTicksAnOpenOne) {
+    for (const WindowKind active : {WindowKind::Notes, WindowKind::Movie}) {
+        SCOPED_TRACE(static_cast<int>(active));
+        ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(active)));
+        ASSERT_EQ(doc->GetActiveWindowKind(), active);
+        std::vector<int> ticked;
+        ModalScript script({[&ticked](CDialog& d) {
+            auto* choice = dynamic_cast<CdgPrint*>(&d);
+            if (!choice)
+                return false;
+            for (const PrintViewChoice::Window& w : choice->m_choice.windows)
+                if (d.IsDlgButtonChecked(w.button) == BST_CHECKED)
+                    ticked.push_back(w.button);
+            d.EndDialog(IDOK);
+            return true;
+        }});
+        const std::size_t printedBefore = g_script.printed.size();
+        Command(57607);
+        ASSERT_EQ(ticked.size(), 1u);
+        EXPECT_EQ(ticked[0], 1391) << "the Graph's button";
+        ASSERT_EQ(g_script.printed.size(), printedBefore + 1);
+        EXPECT_EQ(g_script.printed.back().first, doc->FindViewOfKind(WindowKind::Graph));
+        doc->CloseWindowOfKind(active);
+    }
+}
+
 TEST_F(DocumentOutput, PrintOffersTheViewsThereAreAndPrintsTheChosenOne) {
     // Straight to the document.
     const auto Command = [this](UINT id) {
