@@ -90,11 +90,12 @@ public:
     void RearmPollTimerIfSpeedChanged();
     // The period the running poll timer was set with; 0 while none runs.
     UINT GetPollPeriod() const { return PollTimerId ? m_pollPeriod : 0; }
-    // At rest (the application says so at two ticks in a row) the poll timer stops, so that
-    // nothing wakes the program; any message the application hears sets it going again.
-    static constexpr int kQuietTicksToRest = 2;
+    // At rest (the application says so after a tick, or after the idle pass that followed
+    // the last message) the poll timer stops, so that nothing wakes the program; any message
+    // the application hears sets it going again.
     bool IsPollTimerResting() const { return m_pollResting; }
     void WakePollTimer();
+    void RestPollTimerIfAtRest();
 
     // The prompt and tip of a command in one text, the prompt on the first line: from the
     // control panel, the Key bar, the document, then the string table.
@@ -194,7 +195,6 @@ private:
     bool PollTimerFast = false;
     UINT m_pollPeriod = 0;
     bool m_pollResting = false;
-    int m_quietTicks = 0;
     // What the status line shows now, when it is a command's prompt (0 otherwise).
     UINT m_shownPrompt = 0;
     // How the document's parts reach these bars, through their services while the frame

@@ -17,7 +17,6 @@ bool EngineWantsSpeed() {
 
 void CMainFrame::SetPollTimer() {
     m_pollResting = false;
-    m_quietTicks = 0;
     PollTimerFast = EngineWantsSpeed();
     if (PollTimerId)
         KillTimer(PollTimerId);
@@ -33,9 +32,16 @@ void CMainFrame::KillPollTimer() {
 }
 
 void CMainFrame::WakePollTimer() {
-    m_quietTicks = 0;
     if (m_pollResting && m_hWnd)
         SetPollTimer();
+}
+
+void CMainFrame::RestPollTimerIfAtRest() {
+    const CVexloraApp* app = GetVexloraApp();
+    if (!PollTimerId || !app || !app->IsAtRest())
+        return;
+    KillPollTimer();
+    m_pollResting = true;
 }
 
 void CMainFrame::RearmPollTimerIfSpeedChanged() {
@@ -60,13 +66,9 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     m_inTick = false;
     CMDIFrameWnd::OnTimer(nIDEvent);
     RearmPollTimerIfSpeedChanged();
-    const CVexloraApp* app = GetVexloraApp();
-    if (!PollTimerId || !app || !app->IsAtRest()) {
-        m_quietTicks = 0;
-    } else if (++m_quietTicks >= kQuietTicksToRest) {
-        KillPollTimer();
-        m_pollResting = true;
-    }
+    // A tick that found nothing left to do is the last: every tick after it would only
+    // wake the program to find the same.
+    RestPollTimerIfAtRest();
 }
 
 void CMainFrame::OnEnterIdle(UINT nWhy, CWnd* pWho) {

@@ -123,6 +123,10 @@ public:
     void OnTimerIdle();
     // At most once a second: the control panel follows the document's panel part.
     void RefreshStatusEverySecond();
+    // The same, or half a second after the last refresh when a message or run left the
+    // status to follow (and nothing runs): the refresh of the tick or idle pass that settles.
+    // `slack` ms early counts as due (a timer's tick may come that early).
+    void RefreshStatusToSettle(DWORD slack = 0);
     void RefreshStatus();
     // The period the main frame's poll timer is to run at for the fast flag now.
     UINT PollTimerPeriod() const;
@@ -280,6 +284,9 @@ private:
     void DeleteOwnedTemplates();
     // The template idle when the fast flag is set or `interval` ms passed since the last.
     void RunTemplateIdleAfter(DWORD interval);
+    // The engine tick, the status refresh and the documents' idle step when each is due, the
+    // last two taken as due `slack` ms early.
+    void RunIdleWork(DWORD slack);
     int m_exitResult = 0;
     // A command-line print or unregister that ended the start-up was carried out.
     bool m_shellCommandDone = false;

@@ -25,7 +25,14 @@ namespace {
 constexpr DWORD kTemplateIdleMs = 500;
 constexpr DWORD kTemplateIdleFromMessagesMs = 1000;
 constexpr DWORD kStatusRefreshMs = 1000;
+// A refresh that a message left waiting comes sooner: the tick that gives the documents
+// their step after the message brings it too, and the poll timer rests after that one tick.
+constexpr DWORD kStatusSettleMs = 500;
 constexpr UINT kPollTimerMs = 500;
+// The system may run the poll timer up to 5 % early, to wake once for timers due at about the
+// same time: a tick half a second after a step counts as that half second, so that the step
+// it is to follow is not put off by a whole tick for a few milliseconds.
+constexpr DWORD kTickSlackMs = kPollTimerMs / 10;
 constexpr UINT kFastPollTimerMs = 5;
 
 // The chooser's texts, loaded once (InitWizardStrings) and pointed at by the tab table.
@@ -80,13 +87,20 @@ BOOL CVexloraApp::OnIdle(LONG lCount) {
     if (!more && m_interface && m_interface->m_face.m_driver.IsLoaded())
         m_interface->m_face.m_driver.Call(DriverCommand::kIdle, nullptr, 0, 0);
     m_engineGlobal.Tick();
-    RefreshStatusEverySecond();
-    if (lCount > 0)
+    if (lCount > 0) {
+        RefreshStatusToSettle();
         RunTemplateIdleAfter(kTemplateIdleMs);
+    } else {
+        RefreshStatusEverySecond();
+    }
     // Without its poll timer nothing else would tick the program, unless it rests.
     CMainFrame* frame = GetMainFrame();
     if (frame && frame->m_hWnd && frame->GetPollPeriod() == 0 && !frame->IsPollTimerResting())
         return TRUE;
+    // The pass that follows the messages (and what the toolkit did with them) may have
+    // settled everything they left: then no tick is needed to find that out.
+    if (lCount > 0 && !more && frame && frame->m_hWnd)
+        frame->RestPollTimerIfAtRest();
     // No extra idle pass is asked for because of the fast flag: the poll timer paces the
     // tick at 5 ms then, where passes asked for back to back would keep a processor busy.
     return more;
@@ -115,15 +129,19 @@ BOOL CVexloraApp::IsIdleMessage(MSG* pMsg) {
 }
 
 void CVexloraApp::OnEnterIdleWork() {
-    if (CjdDriverCallWaiting())
-        return;
-    m_engineGlobal.Tick();
-    RefreshStatusEverySecond();
-    RunTemplateIdleAfter(kTemplateIdleMs);
+    RunIdleWork(0);
 }
 
 void CVexloraApp::OnTimerIdle() {
-    OnEnterIdleWork();
+    RunIdleWork(kTickSlackMs);
+}
+
+void CVexloraApp::RunIdleWork(DWORD slack) {
+    if (CjdDriverCallWaiting())
+        return;
+    m_engineGlobal.Tick();
+    RefreshStatusToSettle(slack);
+    RunTemplateIdleAfter(kTemplateIdleMs - slack);
 }
 
 bool CVexloraApp::IsAtRest() const {
@@ -137,6 +155,13 @@ UINT CVexloraApp::PollTimerPeriod() const {
 
 void CVexloraApp::RefreshStatusEverySecond() {
     if (TickDifference(LastStatusRefresh, timeGetTime()) >= kStatusRefreshMs)
+        RefreshStatus();
+}
+
+void CVexloraApp::RefreshStatusToSettle(DWORD slack) {
+    const DWORD since = TickDifference(LastStatusRefresh, timeGetTime()) + slack;
+    if (since >= kStatusRefreshMs ||
+        (m_settle.status && !m_engineGlobal.IsFast() && since >= kStatusSettleMs))
         RefreshStatus();
 }
 

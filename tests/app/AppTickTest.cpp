@@ -145,16 +145,17 @@ private:
 };
 
 // At rest nothing wakes the program: once the documents had their idle step and the status
-// its refresh after the last message and two ticks found nothing to do, the poll timer
-// stops, and idle processing does not take its place. A message (not the timer's own) sets
-// it going again; the fast flag keeps it going.
+// its refresh after the last message, the poll timer stops at once, and idle processing does
+// not take its place. A message (not the timer's own) sets it going again, for one tick when
+// that tick brings both; the idle pass after the messages stops it without a tick when it
+// could bring both itself. The fast flag keeps it going.
 TEST_F(AppTick, AtRestThePollTimerStopsUntilAMessageComes) {
     MakeMainFrame();
     ASSERT_EQ(frame->GetPollPeriod(), 500u);
     PollTimerDriver timer(app);
-    // The first tick gives the documents their step, the second (a second after the last
-    // refresh) refreshes the status, and two quiet ticks later it rests.
-    EXPECT_EQ(timer.TicksToRest(), 3);
+    // The first tick gives the documents their step and the status its refresh: it is the
+    // last.
+    EXPECT_EQ(timer.TicksToRest(), 1);
     EXPECT_EQ(frame->GetPollPeriod(), 0u);
     EXPECT_FALSE(::KillTimer(frame->m_hWnd, CMainFrame::kPollTimer)) << "the window holds no timer";
     EXPECT_FALSE(app.OnIdle(2)) << "idle passes must not stand in for the timer at rest";
@@ -163,24 +164,41 @@ TEST_F(AppTick, AtRestThePollTimerStopsUntilAMessageComes) {
     timer.Message(WM_TIMER, CMainFrame::kPollTimer);
     EXPECT_TRUE(frame->IsPollTimerResting());
     // A key is, even one whose own pass ran the documents' step and the status refresh: what
-    // the toolkit does with it comes later, so both must follow in a tick.
+    // the toolkit does with it comes later, so both must follow, in the next tick, and
+    // nothing more.
     g_now += 5000;
     timer.Message(WM_KEYDOWN, VK_DOWN);
     EXPECT_EQ(app.LastStatusRefresh, g_now) << "the message's own pass refreshed";
     EXPECT_EQ(frame->GetPollPeriod(), 500u);
     EXPECT_FALSE(frame->IsPollTimerResting());
-    EXPECT_EQ(timer.TicksToRest(), 3);
+    EXPECT_FALSE(app.OnIdle(1));
+    EXPECT_FALSE(frame->IsPollTimerResting()) << "the idle pass cannot follow a step it just had";
+    EXPECT_EQ(timer.TicksToRest(), 1);
 
-    // While the engine asks for speed (a logger runs) the timer never rests.
+    // A command a while after the last tick: the idle pass after it (once the toolkit had it)
+    // gives the documents their step and the status its refresh, and no tick is needed.
+    g_now += 700;
+    timer.Message(WM_COMMAND);
+    EXPECT_FALSE(frame->IsPollTimerResting());
+    EXPECT_TRUE(app.OnIdle(0));
+    EXPECT_FALSE(app.OnIdle(1));
+    EXPECT_EQ(app.LastTemplateIdle, g_now);
+    EXPECT_EQ(app.LastStatusRefresh, g_now);
+    EXPECT_TRUE(frame->IsPollTimerResting());
+
+    // While the engine asks for speed (a logger runs) the timer never rests, nor does an
+    // idle pass stop it.
     app.m_engineGlobal.SetFast(true);
     timer.Message(WM_COMMAND);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         timer.Tick(5);
+        app.OnIdle(1);
+    }
     EXPECT_EQ(frame->GetPollPeriod(), 5u);
+    // The run's end is followed in the tick that sees it.
     app.m_engineGlobal.SetFast(false);
     timer.Tick();
-    EXPECT_EQ(frame->GetPollPeriod(), 500u);
-    EXPECT_GT(timer.TicksToRest(), 0);
+    EXPECT_TRUE(frame->IsPollTimerResting());
     // Killed for good (the frame's end), idle processing is all that ticks again.
     frame->KillPollTimer();
     EXPECT_FALSE(frame->IsPollTimerResting());
@@ -203,7 +221,7 @@ private:
 
 // A model run that ends in a tick is shown as ended in that tick: the status (the control
 // panel's Start button) is refreshed at once, where it used to wait up to a second for its
-// refresh, and the timer, which rests two ticks later, never brought that refresh.
+// refresh, and the timer, which rests after that tick, never brought that refresh.
 TEST_F(AppTickProgram, AModelRunsEndIsShownInTheTickItEnds) {
     boxAnswers = {IDNO};
     auto* doc = dynamic_cast<CVexloraDoc*>(
@@ -223,12 +241,12 @@ TEST_F(AppTickProgram, AModelRunsEndIsShownInTheTickItEnds) {
     while (logger->GetState() != CjeLoggerState::Idle && ticks < 100000) {
         timer.Tick(5);
         ++ticks;
-        ASSERT_FALSE(frame->IsPollTimerResting()) << "rested while the run went on";
+        if (logger->GetState() != CjeLoggerState::Idle)
+            ASSERT_FALSE(frame->IsPollTimerResting()) << "rested while the run went on";
     }
     ASSERT_EQ(logger->GetState(), CjeLoggerState::Idle) << "the run did not end";
     EXPECT_EQ(app.LastStatusRefresh, g_now) << "the end was not shown in its tick";
-    EXPECT_EQ(frame->GetPollPeriod(), 500u);
-    EXPECT_EQ(timer.TicksToRest(), 1) << "nothing was left to follow the end";
+    EXPECT_TRUE(frame->IsPollTimerResting()) << "nothing was left to follow the end";
 }
 
 // A box with a driver of its own is polled at rest too, so that one that stops answering or
