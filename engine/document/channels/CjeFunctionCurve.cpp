@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -26,17 +27,18 @@ void RangeOfChannel(CjeChannel* channel, CjeMinMaxReal& range) {
     range.MakeAscending();
 }
 
-// The mean of a sliding window: both ends only move forwards, so a pass costs one walk
-// however wide the window is. Values leave the window by subtraction, so the sum keeps the
-// rounding error of every step beside it (sum + carry is the window's sum to about twice a
-// double's figures): what left leaves no trace however long the walk, and the mean needs
-// nothing wider than a double. With `skipAbsent` the marks and NaNs are left out.
-template <bool skipAbsent>
-void SlideWindow(const double* x, const double* in, double* out, int count, double halfWidth) {
+// The running sum of a window's present values. Values leave the window by subtraction, so
+// the sum keeps the rounding error of every step beside it (sum + carry is the window's sum
+// to about twice a double's figures): what left leaves no trace however long the walk, and
+// the mean needs nothing wider than a double. With `skipAbsent` the marks and NaNs are left
+// out. Kept in locals by the loops: the compiler cannot tell an output row from a member.
+struct WindowSum {
     double sum = 0;
     double carry = 0;
     int present = 0;
-    const auto take = [&sum, &carry, &present](double value, bool enters) {
+
+    template <bool skipAbsent>
+    void Take(double value, bool enters) {
         if (skipAbsent && !IsPresentValue(value))
             return;
         const double v = enters ? value : -value;
@@ -45,26 +47,256 @@ void SlideWindow(const double* x, const double* in, double* out, int count, doub
         carry += (sum - (total - part)) + (v - part);
         sum = total;
         present += enters ? 1 : -1;
-    };
-    int left = 0;
-    int right = -1;
-    for (int i = 0; i < count; ++i) {
-        const double xi = x[i];
-        while (right + 1 < count && std::fabs(x[right + 1] - xi) <= halfWidth) {
-            ++right;
-            take(in[right], true);
-        }
-        while (left <= right && std::fabs(x[left] - xi) > halfWidth) {
-            take(in[left], false);
-            ++left;
-        }
+    }
+
+    double Mean() {
         if (present == 0) {
             sum = 0;
             carry = 0;
         }
-        out[i] = present > 0 ? (sum + carry) / present : kMissingValue;
+        return present > 0 ? (sum + carry) / present : kMissingValue;
     }
-}
+};
+
+// The mean of a sliding window: both ends only move forwards, so a pass costs one walk
+// however wide the window is.
+//
+// Evenly spaced x (a timed recording) puts five points in every window, and finding them by
+// x distance costs more than the sum. The walk goes in blocks: a block whose every window
+// is shown, by the same comparisons the search makes, to be its point and two either side
+// takes its values by index; any other block searches. Both take the same values in the
+// same order, so the means are the same to the last bit whichever way a block went.
+class SlidingWindow {
+public:
+    SlidingWindow(const double* x, const double* in, double* out, int count, double halfWidth)
+        : m_x(x), m_in(in), m_out(out), m_count(count), m_half(halfWidth) {}
+
+    void Run() {
+        int i = 0;
+        while (i < m_count) {
+            // The fixed windows need three points either side of every place of the block.
+            const int end = std::min(m_count - 3, i + kBlock);
+            if (i >= 3 && end > i && m_left == i - 3 && m_right == i + 1) {
+                if (FiveFull(i, end)) {
+                    i = end;
+                    continue;
+                }
+                if (FiveEach(i, end)) {
+                    Five(i, end);
+                    i = end;
+                    continue;
+                }
+            }
+            // The first three places and the last few search value by value: a test of the
+            // whole pass for so few would cost more than it saves.
+            const int stop = i < 3 ? std::min(3, m_count) : std::min(m_count, i + kBlock);
+            if (stop - i == kBlock && SearchMaySkipTest())
+                Search<false>(i, stop);
+            else
+                Search<true>(i, stop);
+            i = stop;
+        }
+    }
+
+private:
+    static constexpr int kBlock = 256;
+    // Two doubles at once, which every processor the program runs on has registers for.
+    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+    using Flags = long long __attribute__((vector_size(2 * sizeof(double))));
+
+    static Pair Abs(Pair v) {
+        const Flags sign = Flags{} + static_cast<long long>(0x8000000000000000ULL);
+        Flags bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        bits &= ~sign;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    static Pair Load(const double* p) {
+        Pair v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    // The tests of a pair of places give 1 where they hold and 0 where not; the least of
+    // them over a run is 1 only where all held. Comparisons turned into numbers so keep to
+    // packed registers, which a running mask of flags does not.
+    static constexpr Pair kYes = {1, 1};
+    static Pair Min(Pair a, Pair b) { return a < b ? a : b; }
+    static bool AllYes(Pair all) { return all[0] == 1 && all[1] == 1; }
+
+    // The window of place i is i - 2 .. i + 2 when the search, standing at i with the
+    // window i - 3 .. i + 1 of the place before, takes in i + 2 and stops before i + 3, then
+    // drops i - 3 and keeps i - 2. For a run of places from `begin` on that holds when
+    // |x[j + 2] - x[j]| is within the half-width and |x[j + 3] - x[j]| beyond it for every j
+    // from begin - 3 on: a difference rounds to the same magnitude either way round, so the
+    // distances back from i are among those ahead of earlier places. The comparisons are
+    // the search's own, so a NaN fails them as it stops the search.
+    bool FiveAt(int j) const {
+        return std::fabs(m_x[j + 2] - m_x[j]) <= m_half && std::fabs(m_x[j + 3] - m_x[j]) > m_half;
+    }
+
+    bool FiveEach(int begin, int end) const {
+        const double* x = m_x;
+        const Pair half = Pair{} + m_half;
+        Pair all = kYes;
+        int j = begin - 3;
+        for (; j + 2 <= end; j += 2) {
+            const Pair here = Load(x + j);
+            const Pair near = Abs(Load(x + j + 2) - here);
+            const Pair far = Abs(Load(x + j + 3) - here);
+            all = Min(all, (near <= half) & (far > half) ? kYes : Pair{});
+        }
+        bool five = AllYes(all);
+        for (; j < end; ++j)
+            five &= FiveAt(j);
+        return five;
+    }
+
+    bool AllPresent(int begin, int end) const {
+        const Pair missing = Pair{} + kMissingValue;
+        const Pair failed = Pair{} + kFailedValue;
+        Pair all = kYes;
+        int k = begin;
+        for (; k + 2 <= end; k += 2) {
+            const Pair v = Load(m_in + k);
+            all = Min(all, (v != missing) & (v != failed) & (v == v) ? kYes : Pair{});
+        }
+        bool present = AllYes(all);
+        for (; k < end; ++k)
+            present &= IsPresentValue(m_in[k]);
+        return present;
+    }
+
+    // The search reads values anywhere in the pass: the whole pass is tested once, and only
+    // when a block needs the search.
+    bool SearchMaySkipTest() {
+        if (m_allPresent < 0)
+            m_allPresent = AllPresent(0, m_count) ? 1 : 0;
+        return m_allPresent == 1;
+    }
+
+    // A recording's usual block: five present values in every window. The block is walked
+    // as if that held, testing it on the way (the walk waits on its sums, which leaves the
+    // processor room for the tests), and false leaves the walk where it was for the other
+    // ways to write the block again. The steps are those of Take for a value in and one
+    // out, on the same numbers; the value out is subtracted rather than its negative added,
+    // which rounds the same. The running sum goes from one place to the next in turn, but
+    // the rounding errors of two places depend only on the sums either side of them, so a
+    // pair of places finds its four errors two at a time. A value less than half a unit from
+    // either mark (a reading can be) counts as one here and goes the careful way.
+    bool FiveFull(int begin, int end) {
+        const double* in = m_in;
+        const double* x = m_x;
+        double* out = m_out;
+        bool holds = FiveAt(begin - 3) && FiveAt(begin - 2) && FiveAt(begin - 1);
+        for (int k = begin - 3; k < begin + 2; ++k)
+            holds &= IsPresentValue(in[k]);
+        if (!holds)
+            return false;
+        constexpr double kBetweenMarks = (kMissingValue + kFailedValue) / 2;
+        const Pair between = Pair{} + kBetweenMarks;
+        const Pair nearMark = Pair{} + 0.5;
+        const Pair half = Pair{} + m_half;
+        const Pair five = Pair{} + 5;
+        double sum = m_window.sum;
+        double carry = m_window.carry;
+        Pair all = kYes;
+        int i = begin;
+        for (; i + 2 <= end; i += 2) {
+            // Values in at i + 2 and i + 3, out at i - 3 and i - 2.
+            const Pair in2 = Load(in + i + 2);
+            const Pair out3 = Load(in + i - 3);
+            // The sums read their values on their own: taken from the pairs they would wait
+            // on a round trip through memory.
+            const double withFirst = sum + in[i + 2];
+            const double first = withFirst - in[i - 3];
+            const double withSecond = first + in[i + 3];
+            const double second = withSecond - in[i - 2];
+            // The error of a + b to c: (a - (c - part)) + (b - part) with part = c - a.
+            const Pair before = {sum, first};
+            const Pair with = {withFirst, withSecond};
+            const Pair after = {first, second};
+            const Pair part = with - before;
+            const Pair entered = (before - (with - part)) + (in2 - part);
+            const Pair gone = after - with;
+            const Pair left = (with - (after - gone)) - (out3 + gone);
+            const double carryFirst = (carry + entered[0]) + left[0];
+            carry = (carryFirst + entered[1]) + left[1];
+            sum = second;
+            const Pair means = (after + Pair{carryFirst, carry}) / five;
+            std::memcpy(out + i, &means, sizeof means);
+            const Pair here = Load(x + i);
+            const Pair near = Abs(Load(x + i + 2) - here);
+            const Pair far = Abs(Load(x + i + 3) - here);
+            all = Min(all, (near <= half) & (far > half) & (Abs(in2 - between) > nearMark) ? kYes : Pair{});
+        }
+        holds = AllYes(all);
+        WindowSum window{sum, carry, 5};
+        for (; i < end; ++i) {
+            holds &= FiveAt(i) && IsPresentValue(in[i + 2]);
+            window.Take<false>(in[i + 2], true);
+            window.Take<false>(in[i - 3], false);
+            out[i] = window.Mean();
+        }
+        if (!holds)
+            return false;
+        m_window = window;
+        m_left = end - 3;
+        m_right = end + 1;
+        return true;
+    }
+
+    // Five values in every window, some of them marks.
+    void Five(int begin, int end) {
+        const double* in = m_in;
+        double* out = m_out;
+        WindowSum window = m_window;
+        for (int i = begin; i < end; ++i) {
+            window.Take<true>(in[i + 2], true);
+            window.Take<true>(in[i - 3], false);
+            out[i] = window.Mean();
+        }
+        m_window = window;
+        m_left = end - 3;
+        m_right = end + 1;
+    }
+
+    template <bool skipAbsent>
+    void Search(int begin, int end) {
+        const double* x = m_x;
+        const double* in = m_in;
+        double* out = m_out;
+        const double h = m_half;
+        WindowSum window = m_window;
+        int left = m_left;
+        int right = m_right;
+        for (int i = begin; i < end; ++i) {
+            const double xi = x[i];
+            while (right + 1 < m_count && std::fabs(x[right + 1] - xi) <= h) {
+                ++right;
+                window.Take<skipAbsent>(in[right], true);
+            }
+            while (left <= right && std::fabs(x[left] - xi) > h) {
+                window.Take<skipAbsent>(in[left], false);
+                ++left;
+            }
+            out[i] = window.Mean();
+        }
+        m_window = window;
+        m_left = left;
+        m_right = right;
+    }
+
+    const double* m_x;
+    const double* m_in;
+    double* m_out;
+    int m_count;
+    double m_half;
+    WindowSum m_window;
+    int m_left = 0;
+    int m_right = -1;
+    int m_allPresent = -1;
+};
 
 } // namespace
 
@@ -154,12 +386,7 @@ void CjeFunction::PrepareRanges() {
 }
 
 void CjeFunction::MovingAverage(const double* x, const double* in, double* out, int count, double halfWidth) {
-    // Values without gaps (a recording's usual stretch) skip the test of each value as it
-    // enters and leaves the window.
-    if (std::all_of(in, in + count, [](double v) { return IsPresentValue(v); }))
-        SlideWindow<false>(x, in, out, count, halfWidth);
-    else
-        SlideWindow<true>(x, in, out, count, halfWidth);
+    SlidingWindow(x, in, out, count, halfWidth).Run();
 }
 
 bool CjeFunction::SmoothStretch(std::vector<double>& out, int& first, int& last, CjeSmoothingMemo* memo) {

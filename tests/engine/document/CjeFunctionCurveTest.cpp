@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -303,4 +305,201 @@ TEST(SmoothingDigits, ASpikeLeavesNoTraceOnceOutOfTheWindow) {
     for (std::size_t i = 8; i < xs.size(); ++i)
         ASSERT_NEAR(out[i], expected[i], 1e-13) << "at " << i;
     EXPECT_NEAR(out[5], 1e17 / 5, 1e2);
+}
+
+namespace window_ways {
+
+// The window found by x distance for every place, walked as the smoothing always walked it:
+// the right end moves on while the next x is within the half-width, the left end while its
+// x is beyond it, and the sum keeps its rounding error beside it. The faster ways must give
+// these means to the last bit.
+std::vector<double> SearchedMeans(const std::vector<double>& x, const std::vector<double>& in, double half) {
+    const int n = static_cast<int>(x.size());
+    std::vector<double> out(x.size());
+    double sum = 0;
+    double carry = 0;
+    int present = 0;
+    const auto take = [&](double value, bool enters) {
+        if (value == kMissingValue || value == kFailedValue || std::isnan(value))
+            return;
+        const double v = enters ? value : -value;
+        const double total = sum + v;
+        const double part = total - sum;
+        carry += (sum - (total - part)) + (v - part);
+        sum = total;
+        present += enters ? 1 : -1;
+    };
+    int left = 0;
+    int right = -1;
+    for (int i = 0; i < n; ++i) {
+        while (right + 1 < n && std::fabs(x[right + 1] - x[i]) <= half)
+            take(in[++right], true);
+        for (; left <= right && std::fabs(x[left] - x[i]) > half; ++left)
+            take(in[left], false);
+        if (present == 0)
+            sum = carry = 0;
+        out[i] = present > 0 ? (sum + carry) / present : kMissingValue;
+    }
+    return out;
+}
+
+bool SameBits(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+struct Recording {
+    const char* what;
+    std::vector<double> x;
+    std::vector<double> y;
+    double half;
+};
+
+// A long noisy recording at even steps, then changed at places spread over it.
+Recording Timed(const char* what, int n, double start, double step) {
+    Recording r{what, {}, {}, 0};
+    unsigned state = 7;
+    for (int i = 0; i < n; ++i) {
+        state = state * 1103515245u + 12345u;
+        r.x.push_back(start + i * step);
+        r.y.push_back(3 * std::sin(0.01 * i) + 0.2 + static_cast<double>((state >> 8) & 0xfff) / 4096.0);
+    }
+    r.half = 5 * std::fabs(r.x.back() - r.x.front()) / (n - 1) / 2;
+    return r;
+}
+
+std::vector<Recording> Recordings() {
+    std::vector<Recording> all;
+    all.push_back(Timed("even steps", 3000, 0, 0.01));
+    all.push_back(Timed("even steps far from zero, rounded", 3000, 1e6 + 0.3, 0.001));
+    {
+        // A clock with jitter: steps a little uneven, most windows still five points.
+        Recording r = Timed("steps with rounding noise", 3000, 100, 0.1);
+        for (std::size_t i = 0; i < r.x.size(); ++i)
+            r.x[i] += 1e-9 * static_cast<double>((i * 7919) % 13);
+        all.push_back(r);
+    }
+    {
+        // Pauses in the recording: x jumps on at a few places, and at one a point is late.
+        Recording r = Timed("gaps in x", 3000, 0, 0.5);
+        for (std::size_t at : {400u, 401u, 1750u, 2990u})
+            for (std::size_t i = at; i < r.x.size(); ++i)
+                r.x[i] += 3;
+        r.x[1200] += 0.3;
+        all.push_back(r);
+    }
+    {
+        Recording r = Timed("marks and NaNs among the values", 3000, 0, 0.01);
+        for (std::size_t at : {0u, 5u, 600u, 601u, 602u, 603u, 604u, 605u, 1401u, 2997u, 2999u})
+            r.y[at] = kMissingValue;
+        r.y[900] = kFailedValue;
+        r.y[1800] = std::nan("");
+        // A reading next to the marks is a value like any other.
+        r.y[2100] = -999999.3;
+        r.y[2400] = -999998.6;
+        all.push_back(r);
+    }
+    {
+        Recording r = Timed("a spike of a faulty reading", 3000, 0, 0.01);
+        r.y[1000] = 1e17;
+        r.y[2000] = -1e300;
+        all.push_back(r);
+    }
+    {
+        // Whole steps with a half-width of two: every window edge lands exactly on a point.
+        Recording r = Timed("window edge on a point", 3000, 0, 1);
+        r.half = 2;
+        all.push_back(r);
+    }
+    {
+        // A half-width of three puts seven points in a window.
+        Recording r = Timed("edge on a point, wider window", 3000, 0, 1);
+        r.half = 3;
+        all.push_back(r);
+    }
+    {
+        Recording r = Timed("half-width a hair above two steps", 3000, 0, 1);
+        r.half = std::nextafter(2.0, 3.0);
+        all.push_back(r);
+        r.what = "half-width a hair below three steps";
+        r.half = std::nextafter(3.0, 2.0);
+        all.push_back(r);
+        r.what = "half-width a hair below two steps";
+        r.half = std::nextafter(2.0, 1.0);
+        all.push_back(r);
+    }
+    {
+        Recording r = Timed("x out of order and not a number", 3000, 0, 0.01);
+        std::swap(r.x[700], r.x[703]);
+        r.x[1500] = std::nan("");
+        r.x[2500] = -r.x[2500];
+        all.push_back(r);
+    }
+    for (int n = 1; n <= 9; ++n)
+        all.push_back(Timed("a few points", n, 0, 0.01));
+    return all;
+}
+
+// The means of one recording against those of the searched windows, bit for bit.
+void ExpectSearchedMeans(const Recording& r) {
+    const std::vector<double> expected = SearchedMeans(r.x, r.y, r.half);
+    std::vector<double> out(r.x.size(), 12345);
+    CjeFunction::MovingAverage(r.x.data(), r.y.data(), out.data(), static_cast<int>(r.x.size()), r.half);
+    int wrong = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (!SameBits(out[i], expected[i]) && ++wrong <= 3)
+            ADD_FAILURE() << r.what << " (" << r.x.size() << " points) at " << i << ": " << out[i]
+                          << " against " << expected[i];
+    }
+}
+
+} // namespace window_ways
+
+TEST(SmoothingWindow, EveryWayThroughAPassGivesTheMeansOfTheSearchedWindows) {
+    for (const window_ways::Recording& r : window_ways::Recordings())
+        window_ways::ExpectSearchedMeans(r);
+    // One point half a step early or late, at every place in turn, with and without a mark
+    // beside it: the window edges of the places around it land exactly on points.
+    const window_ways::Recording steps = window_ways::Timed("one point off its step", 700, 0, 1);
+    for (std::size_t at = 0; at < steps.x.size(); ++at) {
+        for (const double off : {-0.5, 0.5}) {
+            window_ways::Recording r = steps;
+            r.half = 2.5;
+            r.x[at] += off;
+            window_ways::ExpectSearchedMeans(r);
+            r.what = "one point off its step, a mark beside it";
+            r.y[std::min(at + 1, r.y.size() - 1)] = kMissingValue;
+            window_ways::ExpectSearchedMeans(r);
+        }
+        if (testing::Test::HasFailure())
+            break;
+    }
+}
+
+// A timed channel read in place: every pass over it, and a Plot that goes on from the memo,
+// gives the searched means of the pass before.
+TEST(SmoothingWindow, PassesOverATimedChannelGiveTheSearchedMeans) {
+    window_ways::Recording r = window_ways::Timed("timed", 5000, 0, 0.02);
+    r.y[3100] = kMissingValue;
+    RealChannel x(r.x), y(r.y);
+    x.Show(1, 90); // positions 50 .. 4500
+    y.Show(-10, 10);
+    CjeFunction f;
+    f.xChannel = &x;
+    f.yChannel = &y;
+    const std::vector<double> xs(r.x.begin() + 50, r.x.begin() + 4501);
+    const double half = 5 * (xs.back() - xs.front()) / (xs.size() - 1) / 2;
+    std::vector<double> expected(r.y.begin() + 50, r.y.begin() + 4501);
+    CjeSmoothingMemo memo;
+    for (int passes = 1; passes <= 3; ++passes) {
+        expected = window_ways::SearchedMeans(xs, expected, half);
+        f.smoothingPasses = passes;
+        std::vector<double> out;
+        ASSERT_TRUE(f.Smooth(out, &memo));
+        ASSERT_EQ(out.size(), r.x.size());
+        EXPECT_EQ(out[49], kMissingValue);
+        EXPECT_EQ(out[4501], kMissingValue);
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            ASSERT_TRUE(window_ways::SameBits(out[i + 50], expected[i]))
+                << passes << " passes at " << i + 50 << ": " << out[i + 50] << " against " << expected[i];
+    }
 }
