@@ -58,6 +58,101 @@ struct WindowSum {
     }
 };
 
+// Two doubles at once, which every processor the program runs on has registers for.
+using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+using PairBits = long long __attribute__((vector_size(2 * sizeof(double))));
+
+Pair PairAbs(Pair v) {
+    const PairBits sign = PairBits{} + static_cast<long long>(0x8000000000000000ULL);
+    PairBits bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= ~sign;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+Pair PairLoad(const double* p) {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The tests of a pair of places give 1 where they hold and 0 where not; the least of them
+// over a run is 1 only where all held. Comparisons turned into numbers so keep to packed
+// registers, which a running mask of flags does not.
+constexpr Pair kPairYes = {1, 1};
+
+Pair PairMin(Pair a, Pair b) {
+    return a < b ? a : b;
+}
+
+bool AllPairYes(Pair all) {
+    return all[0] == 1 && all[1] == 1;
+}
+
+// The walk of a recording's usual stretch: five present values in every window from place
+// `begin` to `end` (an even count of places), the sum and its carry those of the window
+// before. The steps are those of WindowSum::Take for a value in and one out, on the same
+// numbers; the value out is subtracted rather than its negative added, which rounds the
+// same. The running sum goes from one place to the next in turn, but the rounding errors of
+// two places depend only on the sums either side of them, so a pair of places finds its
+// four errors two at a time. The walk tests on the way what it took for granted, that the
+// search would have made each window five points wide and that no value is a mark or a
+// NaN: it waits on its sums, which leaves the processor room for the tests. A value less
+// than half a unit from either mark (a reading can be) fails the test too.
+// Where the processor has them, the walk takes the 256-bit vector instructions' encoding,
+// which spares the copies of registers the older one needs: on a loaded machine, where two
+// threads share a core's issue, those copies cost a sixth of the walk. Both
+// versions run the same operations in the same order (there is no product to contract), so
+// they give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool WalkFivePresent(const double* x, const double* in, double* out, int begin, int end, double halfWidth,
+                     double& runningSum, double& runningCarry) {
+    constexpr double kBetweenMarks = (kMissingValue + kFailedValue) / 2;
+    const Pair between = Pair{} + kBetweenMarks;
+    const Pair nearMark = Pair{} + 0.5;
+    const Pair half = Pair{} + halfWidth;
+    const Pair five = Pair{} + 5;
+    double sum = runningSum;
+    double carry = runningCarry;
+    Pair all = kPairYes;
+    int i = begin;
+    for (; i < end; i += 2) {
+        // Values in at i + 2 and i + 3, out at i - 3 and i - 2.
+        const Pair in2 = PairLoad(in + i + 2);
+        const Pair out3 = PairLoad(in + i - 3);
+        // The sums read their values on their own: taken from the pairs they would wait
+        // on a round trip through memory.
+        const double withFirst = sum + in[i + 2];
+        const double first = withFirst - in[i - 3];
+        const double withSecond = first + in[i + 3];
+        const double second = withSecond - in[i - 2];
+        // The error of a + b to c: (a - (c - part)) + (b - part) with part = c - a.
+        const Pair before = {sum, first};
+        const Pair with = {withFirst, withSecond};
+        const Pair after = {first, second};
+        const Pair part = with - before;
+        const Pair entered = (before - (with - part)) + (in2 - part);
+        const Pair gone = after - with;
+        const Pair left = (with - (after - gone)) - (out3 + gone);
+        const double carryFirst = (carry + entered[0]) + left[0];
+        carry = (carryFirst + entered[1]) + left[1];
+        sum = second;
+        const Pair means = (after + Pair{carryFirst, carry}) / five;
+        std::memcpy(out + i, &means, sizeof means);
+        const Pair here = PairLoad(x + i);
+        const Pair near = PairAbs(PairLoad(x + i + 2) - here);
+        const Pair far = PairAbs(PairLoad(x + i + 3) - here);
+        all = PairMin(all, (near <= half) & (far > half) & (PairAbs(in2 - between) > nearMark) ? kPairYes
+                                                                                               : Pair{});
+    }
+    runningSum = sum;
+    runningCarry = carry;
+    return AllPairYes(all);
+}
+
 // The mean of a sliding window: both ends only move forwards, so a pass costs one walk
 // however wide the window is.
 //
@@ -100,30 +195,6 @@ public:
 
 private:
     static constexpr int kBlock = 256;
-    // Two doubles at once, which every processor the program runs on has registers for.
-    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
-    using Flags = long long __attribute__((vector_size(2 * sizeof(double))));
-
-    static Pair Abs(Pair v) {
-        const Flags sign = Flags{} + static_cast<long long>(0x8000000000000000ULL);
-        Flags bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        bits &= ~sign;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
-    static Pair Load(const double* p) {
-        Pair v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    // The tests of a pair of places give 1 where they hold and 0 where not; the least of
-    // them over a run is 1 only where all held. Comparisons turned into numbers so keep to
-    // packed registers, which a running mask of flags does not.
-    static constexpr Pair kYes = {1, 1};
-    static Pair Min(Pair a, Pair b) { return a < b ? a : b; }
-    static bool AllYes(Pair all) { return all[0] == 1 && all[1] == 1; }
-
     // The window of place i is i - 2 .. i + 2 when the search, standing at i with the
     // window i - 3 .. i + 1 of the place before, takes in i + 2 and stops before i + 3, then
     // drops i - 3 and keeps i - 2. For a run of places from `begin` on that holds when
@@ -138,15 +209,15 @@ private:
     bool FiveEach(int begin, int end) const {
         const double* x = m_x;
         const Pair half = Pair{} + m_half;
-        Pair all = kYes;
+        Pair all = kPairYes;
         int j = begin - 3;
         for (; j + 2 <= end; j += 2) {
-            const Pair here = Load(x + j);
-            const Pair near = Abs(Load(x + j + 2) - here);
-            const Pair far = Abs(Load(x + j + 3) - here);
-            all = Min(all, (near <= half) & (far > half) ? kYes : Pair{});
+            const Pair here = PairLoad(x + j);
+            const Pair near = PairAbs(PairLoad(x + j + 2) - here);
+            const Pair far = PairAbs(PairLoad(x + j + 3) - here);
+            all = PairMin(all, (near <= half) & (far > half) ? kPairYes : Pair{});
         }
-        bool five = AllYes(all);
+        bool five = AllPairYes(all);
         for (; j < end; ++j)
             five &= FiveAt(j);
         return five;
@@ -155,13 +226,13 @@ private:
     bool AllPresent(int begin, int end) const {
         const Pair missing = Pair{} + kMissingValue;
         const Pair failed = Pair{} + kFailedValue;
-        Pair all = kYes;
+        Pair all = kPairYes;
         int k = begin;
         for (; k + 2 <= end; k += 2) {
-            const Pair v = Load(m_in + k);
-            all = Min(all, (v != missing) & (v != failed) & (v == v) ? kYes : Pair{});
+            const Pair v = PairLoad(m_in + k);
+            all = PairMin(all, (v != missing) & (v != failed) & (v == v) ? kPairYes : Pair{});
         }
-        bool present = AllYes(all);
+        bool present = AllPairYes(all);
         for (; k < end; ++k)
             present &= IsPresentValue(m_in[k]);
         return present;
@@ -176,14 +247,8 @@ private:
     }
 
     // A recording's usual block: five present values in every window. The block is walked
-    // as if that held, testing it on the way (the walk waits on its sums, which leaves the
-    // processor room for the tests), and false leaves the walk where it was for the other
-    // ways to write the block again. The steps are those of Take for a value in and one
-    // out, on the same numbers; the value out is subtracted rather than its negative added,
-    // which rounds the same. The running sum goes from one place to the next in turn, but
-    // the rounding errors of two places depend only on the sums either side of them, so a
-    // pair of places finds its four errors two at a time. A value less than half a unit from
-    // either mark (a reading can be) counts as one here and goes the careful way.
+    // as if that held, testing it on the way, and false leaves the walk where it was for the
+    // other ways to write the block again.
     bool FiveFull(int begin, int end) {
         const double* in = m_in;
         const double* x = m_x;
@@ -193,44 +258,10 @@ private:
             holds &= IsPresentValue(in[k]);
         if (!holds)
             return false;
-        constexpr double kBetweenMarks = (kMissingValue + kFailedValue) / 2;
-        const Pair between = Pair{} + kBetweenMarks;
-        const Pair nearMark = Pair{} + 0.5;
-        const Pair half = Pair{} + m_half;
-        const Pair five = Pair{} + 5;
         double sum = m_window.sum;
         double carry = m_window.carry;
-        Pair all = kYes;
-        int i = begin;
-        for (; i + 2 <= end; i += 2) {
-            // Values in at i + 2 and i + 3, out at i - 3 and i - 2.
-            const Pair in2 = Load(in + i + 2);
-            const Pair out3 = Load(in + i - 3);
-            // The sums read their values on their own: taken from the pairs they would wait
-            // on a round trip through memory.
-            const double withFirst = sum + in[i + 2];
-            const double first = withFirst - in[i - 3];
-            const double withSecond = first + in[i + 3];
-            const double second = withSecond - in[i - 2];
-            // The error of a + b to c: (a - (c - part)) + (b - part) with part = c - a.
-            const Pair before = {sum, first};
-            const Pair with = {withFirst, withSecond};
-            const Pair after = {first, second};
-            const Pair part = with - before;
-            const Pair entered = (before - (with - part)) + (in2 - part);
-            const Pair gone = after - with;
-            const Pair left = (with - (after - gone)) - (out3 + gone);
-            const double carryFirst = (carry + entered[0]) + left[0];
-            carry = (carryFirst + entered[1]) + left[1];
-            sum = second;
-            const Pair means = (after + Pair{carryFirst, carry}) / five;
-            std::memcpy(out + i, &means, sizeof means);
-            const Pair here = Load(x + i);
-            const Pair near = Abs(Load(x + i + 2) - here);
-            const Pair far = Abs(Load(x + i + 3) - here);
-            all = Min(all, (near <= half) & (far > half) & (Abs(in2 - between) > nearMark) ? kYes : Pair{});
-        }
-        holds = AllYes(all);
+        int i = begin + (end - begin) / 2 * 2;
+        holds = WalkFivePresent(x, in, out, begin, i, m_half, sum, carry);
         WindowSum window{sum, carry, 5};
         for (; i < end; ++i) {
             holds &= FiveAt(i) && IsPresentValue(in[i + 2]);
