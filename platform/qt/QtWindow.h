@@ -89,7 +89,9 @@ struct WindowRecord {
     QRegion pictureHeld;
     double repaintSpent = 0;  // seconds spent painting again since the picture was given up
     int repaintsAsked = 0;    // paints the toolkit asked for since then
-    bool paintedOnce = false; // the first paint, which is not judged, has run
+    bool paintedOnce = false; // the first paint, which alone keeps no picture for good, has run
+    // The first paint was dear: the picture stays until the next paint judges the window.
+    bool pictureOnTrial = false;
     QRegion invalid;
     // The area the paint under way was given, from BeginPaint to EndPaint.
     QRegion paintArea;

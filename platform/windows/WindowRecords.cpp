@@ -475,8 +475,9 @@ void GiveUpPictureIfCheap(WindowRecord& record) {
     // A DC still drawing into the picture, or an area still to paint, keeps it for now; so
     // does a window out of sight, whose picture is all there is of it (the toolkit holds no
     // pixels of a hidden window to draw over).
-    if (record.keepsPicture || !record.backing || record.painting || !record.invalid.isEmpty() ||
-        record.backing.use_count() != 1 || record.redrawOff || !record.widget || !record.widget->isVisible())
+    if (record.keepsPicture || record.pictureOnTrial || !record.backing || record.painting ||
+        !record.invalid.isEmpty() || record.backing.use_count() != 1 || record.redrawOff || !record.widget ||
+        !record.widget->isVisible())
         return;
     record.backing.reset();
     record.pictureDropped = true;
@@ -633,16 +634,22 @@ namespace {
 // paints after the picture was given up, together. A window the toolkit keeps asking for
 // again (a neighbour's change repaints what lies under it) keeps its picture too.
 void JudgePaint(WindowRecord& record, std::chrono::duration<double> took) {
+    const bool dear = took >= g_dearPaint;
     // A window's first paint pays for what is done once (fonts and glyphs loaded, pictures
-    // read and scaled): it tells nothing of what painting again costs, and a picture kept for
-    // it would hold the window's size in memory for good.
-    if (!std::exchange(record.paintedOnce, true))
+    // read and scaled), so it alone does not keep the picture for good. But a dear one keeps
+    // it until the window's next paint tells: given up once shown, the picture would be
+    // painted again at the toolkit's next request (a neighbour laid out, the frame activated),
+    // which for a Graph just opened costs as much as its first paint.
+    if (!std::exchange(record.paintedOnce, true)) {
+        record.pictureOnTrial = dear && record.backing;
         return;
+    }
+    record.pictureOnTrial = false;
     if (record.pictureDropped)
         record.repaintSpent += took.count();
     if (!record.backing)
         return;
-    if (took >= g_dearPaint || record.repaintSpent >= kRepaintBudget * g_dearPaint.count())
+    if (dear || record.repaintSpent >= kRepaintBudget * g_dearPaint.count())
         record.keepsPicture = true;
 }
 

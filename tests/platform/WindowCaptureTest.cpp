@@ -272,8 +272,7 @@ public:
 
 // Once the toolkit has shown a window whose paint is cheap, the window keeps no picture and
 // paints again whatever the toolkit asks for later; a window whose paint is dear keeps its
-// picture, and so does one drawn into outside its paint, over what the screen showed. The
-// first paint is not judged: it pays for what is done once.
+// picture, and so does one drawn into outside its paint, over what the screen showed.
 TEST(WindowCapture, AShownWindowKeepsItsPictureOnlyWhenItsPaintIsDearOrItWasDrawnInto) {
     const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 200), yellow = RGB(255, 255, 0);
     struct Case {
@@ -313,24 +312,47 @@ TEST(WindowCapture, AShownWindowKeepsItsPictureOnlyWhenItsPaintIsDearOrItWasDraw
         winqt::SetDearPaintSeconds(before);
         wnd.DestroyWindow();
     }
+}
 
-    // However dear, a first paint keeps no picture; the next dear one does.
-    const double before = winqt::SetDearPaintSeconds(0);
-    BandWnd wnd;
-    ASSERT_TRUE(MakeTopLevel(wnd, 80, 60, AfxRegisterWndClass(0)));
-    if (wnd.paints == 0) {
+// A window whose first paint is dear is painted once as it is first shown, however often the
+// toolkit asks for it then (a Graph just opened used to be painted twice: its picture was
+// given up once shown and painted again at the toolkit's next request). Its next paint judges
+// it: a cheap one gives the picture up after all, a dear one keeps it.
+TEST(WindowCapture, AWindowWhosePaintIsDearIsPaintedOnceAsItIsFirstShown) {
+    struct Case {
+        const char* name;
+        double nextPaintDearSeconds;
+        bool keepsPicture;
+    } cases[] = {
+        {"dear again", 0, true},
+        {"cheap the next time", 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before = winqt::SetDearPaintSeconds(0);
+        BandWnd wnd;
+        ASSERT_TRUE(MakeTopLevel(wnd, 80, 60, AfxRegisterWndClass(0)));
+        QWidget* widget = WidgetOfWnd(wnd);
+        widget->repaint();
+        widget->update();
+        QCoreApplication::processEvents();
+        widget->repaint();
+        EXPECT_EQ(wnd.paints, 1);
+        EXPECT_EQ(ShownAt(wnd, 5, 5), RGB(255, 0, 0));
+        EXPECT_EQ(wnd.paints, 1);
+
+        winqt::SetDearPaintSeconds(c.nextPaintDearSeconds);
         wnd.Invalidate();
         wnd.UpdateWindow();
+        widget->repaint();
+        ASSERT_EQ(wnd.paints, 2);
+        EXPECT_EQ(winqt::Record(wnd.m_hWnd)->backing != nullptr, c.keepsPicture);
+        widget->repaint();
+        EXPECT_EQ(wnd.paints, c.keepsPicture ? 2 : 3);
+        EXPECT_EQ(ShownAt(wnd, 20, 40), RGB(0, 0, 200));
+        winqt::SetDearPaintSeconds(before);
+        wnd.DestroyWindow();
     }
-    ASSERT_EQ(wnd.paints, 1);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(winqt::Record(wnd.m_hWnd)->backing, nullptr);
-    wnd.Invalidate();
-    wnd.UpdateWindow();
-    WidgetOfWnd(wnd)->repaint();
-    EXPECT_NE(winqt::Record(wnd.m_hWnd)->backing, nullptr);
-    winqt::SetDearPaintSeconds(before);
-    wnd.DestroyWindow();
 }
 
 // Push buttons are drawn by the toolkit over their parent, so a button that repaints has the
