@@ -299,6 +299,26 @@ namespace {
 const QWidget* g_showing = nullptr;
 QRegion g_showingRegion;
 
+// While a paint event of the widget runs, what it paints of its window is shown by that event:
+// the updates its painting asks for cover only the rest. (An update asked during a paint event
+// comes back as one more paint event, which a window that gave its picture up once shown
+// answers by painting everything again.)
+class ShowingInPaintEvent {
+public:
+    ShowingInPaintEvent(const QWidget* widget, const QRegion& region)
+        : m_outer(std::exchange(g_showing, widget)), m_outerRegion(std::exchange(g_showingRegion, region)) {}
+    ~ShowingInPaintEvent() {
+        g_showing = m_outer;
+        g_showingRegion = m_outerRegion;
+    }
+    ShowingInPaintEvent(const ShowingInPaintEvent&) = delete;
+    ShowingInPaintEvent& operator=(const ShowingInPaintEvent&) = delete;
+
+private:
+    const QWidget* m_outer;
+    QRegion m_outerRegion;
+};
+
 // Paints the toolkit asked of a window without its picture, after which it keeps one.
 constexpr int kRepaintsAskedToKeep = 8;
 
@@ -343,8 +363,10 @@ void PlatformWidget::paintEvent(QPaintEvent* event) {
     if (!record)
         return;
     // What is about to be shown must be current: pending painting runs first.
-    if (!record->invalid.isEmpty() && !record->painting && !record->redrawOff)
+    if (!record->invalid.isEmpty() && !record->painting && !record->redrawOff) {
+        const ShowingInPaintEvent showing(this, event->region());
         PaintNow(*record);
+    }
     record = RecordOfWidgetExact(this);
     if (!record)
         return;
@@ -357,12 +379,10 @@ void PlatformWidget::paintEvent(QPaintEvent* event) {
         if (!missing.isEmpty()) {
             record->invalid += missing;
             record->eraseNeeded = true;
-            // What this paint event shows needs no second one.
-            const QWidget* outer = std::exchange(g_showing, this);
-            const QRegion outerRegion = std::exchange(g_showingRegion, event->region());
-            PaintNow(*record);
-            g_showing = outer;
-            g_showingRegion = outerRegion;
+            {
+                const ShowingInPaintEvent showing(this, event->region());
+                PaintNow(*record);
+            }
             repainted = true;
             record = RecordOfWidgetExact(this);
             if (!record)

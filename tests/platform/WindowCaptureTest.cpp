@@ -314,42 +314,62 @@ TEST(WindowCapture, AShownWindowKeepsItsPictureOnlyWhenItsPaintIsDearOrItWasDraw
     }
 }
 
-// A window whose first paint is dear is painted once as it is first shown, however often the
-// toolkit asks for it then (a Graph just opened used to be painted twice: its picture was
-// given up once shown and painted again at the toolkit's next request). Its next paint judges
-// it: a cheap one gives the picture up after all, a dear one keeps it.
-TEST(WindowCapture, AWindowWhosePaintIsDearIsPaintedOnceAsItIsFirstShown) {
+// A window is painted once as it is first shown (a Graph just opened used to be painted
+// twice), and a paint run by the toolkit's paint event is shown by that event, not asked for
+// again. However often the toolkit asks for it then, a window whose first paint was dear
+// answers from its picture, and its next paint judges it: a cheap one gives the picture up
+// after all, a dear one keeps it. A cheap window gives it up at once.
+TEST(WindowCapture, AWindowIsPaintedOnceAsItIsFirstShown) {
     struct Case {
         const char* name;
+        double firstPaintDearSeconds;
         double nextPaintDearSeconds;
         bool keepsPicture;
     } cases[] = {
-        {"dear again", 0, true},
-        {"cheap the next time", 60, false},
+        {"cheap", 60, 60, false},
+        {"dear, then dear again", 0, 0, true},
+        {"dear, then cheap", 0, 60, false},
+    };
+    const auto settle = [] {
+        for (int round = 0; round < 20; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const double before = winqt::SetDearPaintSeconds(0);
+        const bool dearFirst = c.firstPaintDearSeconds == 0;
+        const double before = winqt::SetDearPaintSeconds(c.firstPaintDearSeconds);
         BandWnd wnd;
         ASSERT_TRUE(MakeTopLevel(wnd, 80, 60, AfxRegisterWndClass(0)));
+        settle();
+        EXPECT_EQ(wnd.paints, 1);
         QWidget* widget = WidgetOfWnd(wnd);
         widget->repaint();
         widget->update();
-        QCoreApplication::processEvents();
-        widget->repaint();
-        EXPECT_EQ(wnd.paints, 1);
+        settle();
+        EXPECT_EQ(wnd.paints, dearFirst ? 1 : 2);
         EXPECT_EQ(ShownAt(wnd, 5, 5), RGB(255, 0, 0));
-        EXPECT_EQ(wnd.paints, 1);
 
         winqt::SetDearPaintSeconds(c.nextPaintDearSeconds);
+        const int paints = wnd.paints;
         wnd.Invalidate();
         wnd.UpdateWindow();
         widget->repaint();
-        ASSERT_EQ(wnd.paints, 2);
+        ASSERT_EQ(wnd.paints, paints + 1);
         EXPECT_EQ(winqt::Record(wnd.m_hWnd)->backing != nullptr, c.keepsPicture);
         widget->repaint();
-        EXPECT_EQ(wnd.paints, c.keepsPicture ? 2 : 3);
+        EXPECT_EQ(wnd.paints, c.keepsPicture ? paints + 1 : paints + 2);
         EXPECT_EQ(ShownAt(wnd, 20, 40), RGB(0, 0, 200));
+
+        // An area the toolkit shows before the window's own paint pass came to it is painted
+        // once, by the toolkit's paint event.
+        const int shown = wnd.paints;
+        wnd.Invalidate();
+        widget->repaint();
+        settle();
+        EXPECT_EQ(wnd.paints, shown + 1);
+        EXPECT_EQ(ShownAt(wnd, 5, 5), RGB(255, 0, 0));
         winqt::SetDearPaintSeconds(before);
         wnd.DestroyWindow();
     }
