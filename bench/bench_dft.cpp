@@ -42,6 +42,21 @@ std::vector<double> Samples(int n) {
     return v;
 }
 
+// The steady rows time a running spectrum, whose length has its measured plan: its first
+// sweeps hand the measurement to the measuring thread, and the timing starts once it is
+// made (the longest length keeps its estimate).
+void AwaitMeasuredPlan(int n) {
+    const std::vector<double> x = Samples(n);
+    CjdDFT dft;
+    if (!dft.SetSize(n))
+        return;
+    for (int k = 0; k < 4; ++k) {
+        dft.SetInput(x.data(), n);
+        dft.Transform();
+    }
+    CjdDFT::AwaitMeasurements();
+}
+
 void Project(benchmark::State& state, int n) {
     const std::vector<double> x = Samples(n);
     CjdDFT dft;
@@ -49,6 +64,7 @@ void Project(benchmark::State& state, int n) {
         state.SkipWithError("no memory for the transform");
         return;
     }
+    AwaitMeasuredPlan(n);
     for (auto _ : state) {
         dft.SetInput(x.data(), n);
         dft.Transform();
@@ -70,16 +86,24 @@ void PlannedPeer(benchmark::State& state, int n, unsigned flags) {
     // The library's wisdom is the process's: what an earlier row learnt is forgotten
     // before, and what this plan learnt after, or the project's next length would be
     // planned from the peer's measurements (its plans from wisdom count as measured) and
-    // the rows would depend on the order they ran in.
-    fftw_forget_wisdom();
-    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, flags);
-    fftw_forget_wisdom();
+    // the rows would depend on the order they ran in. The project's planner may be
+    // measuring on its thread: the library's planner runs on one thread at a time.
+    fftw_plan plan = nullptr;
+    {
+        const auto planner = CjdDFT::HoldPlanner();
+        fftw_forget_wisdom();
+        plan = fftw_plan_dft_r2c_1d(n, in, out, flags);
+        fftw_forget_wisdom();
+    }
     for (auto _ : state) {
         std::copy(x.begin(), x.end(), in);
         fftw_execute(plan);
         benchmark::DoNotOptimize(out[1][0]);
     }
-    fftw_destroy_plan(plan);
+    {
+        const auto planner = CjdDFT::HoldPlanner();
+        fftw_destroy_plan(plan);
+    }
     fftw_free(in);
     fftw_free(out);
 }
@@ -95,8 +119,9 @@ void EstimatedPeer(benchmark::State& state, int n) {
 }
 
 // --- the first spectra of a length ---------------------------------------------------------
-// A length's first transforms pay for its plan: the project's also for opening the library
-// and, at the length's fourth transform, for measuring a better plan. Each run is a fresh
+// A length's first transforms pay for its plan, the project's also for opening the library;
+// the length's fourth hands the measurement of a better plan to a thread of its own, which
+// the fifth runs beside. Each run is a fresh
 // process of this program with a settings folder of its own, as a user's first spectra after
 // the start with no plans kept from an earlier run; it prints the seconds its spectra took.
 // The peer makes FFTW's quick plan and runs it as often, in a fresh process too.
@@ -193,6 +218,7 @@ void FillSweep(ScopeFrameRecord& frame) {
 }
 
 void SweepProject(benchmark::State& state) {
+    AwaitMeasuredPlan(kSweep);
     Host host;
     FillSweep(*host.frame);
     CjeScopeSpectrum spectrum;
@@ -217,6 +243,7 @@ void SweepProject(benchmark::State& state) {
 // timespan, transformed and published. No peer: its goal is to answer the change before
 // the user notices.
 void GeneratorSpectrumProject(benchmark::State& state) {
+    AwaitMeasuredPlan(kSweep);
     Host host;
     CjeScopeSGFunction wave = host.generator.Function();
     wave.on = true;
@@ -283,7 +310,7 @@ BENCHMARK_CAPTURE(Peer, sweep, kSweep)
     ->UseRealTime();
 
 // The first spectrum of the longest length, and the first five of the spectrum's usual length
-// (the fourth of which measures its plan).
+// (the fourth of which has its plan measured on another thread).
 BENCHMARK_CAPTURE(FreshProcessSpectra, m1, true, 1 << 20, 1)
     ->Name("FirstSpectrum1M/project")
     ->Unit(benchmark::kMillisecond)

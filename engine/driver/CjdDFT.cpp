@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -86,12 +87,20 @@ bool ImportPlansFile(const FftwLibrary& fftw, const std::string& nativePath) {
     return fftw.import_wisdom_from_string(text.c_str()) != 0;
 }
 
+// The planner must not run on two threads at once: every call of it (plans, wisdom, its
+// time limit) holds this lock, which also stands for the library's planner to the rest of
+// the process (CjdDFT::HoldPlanner). Made once and never destroyed, like everything a
+// measurement still running at the end of the program touches.
+std::mutex& PlannerLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
 // Under the planner's lock: the export reads what the planner holds.
-void SavePlansFile(const FftwLibrary& fftw) {
+void SavePlansFile(const FftwLibrary& fftw, const std::string& path) {
     char* text = fftw.export_wisdom_to_string();
     if (text == nullptr)
         return;
-    const std::string path = PlansPath();
     const std::string folder = path.substr(0, path.rfind('/'));
     // A settings folder that cannot be made or written keeps no plans: the next run measures again.
     ::mkdir(folder.c_str(), 0700);
@@ -117,8 +126,10 @@ const FftwLibrary& Fftw() {
                      fftw->Bind("fftw_export_wisdom_to_string", lib.export_wisdom_to_string);
         // Before any plan is made, so that every length measured in an earlier run is
         // planned from it.
-        if (lib.loaded)
+        if (lib.loaded) {
+            std::lock_guard<std::mutex> planner(PlannerLock());
             ImportPlansFile(lib, PlansPath());
+        }
         return lib;
     }();
     return library;
@@ -128,9 +139,12 @@ const FftwLibrary& Fftw() {
 // running it. A length starts with a plan the planner only estimates, made in a few
 // milliseconds, so that the first spectrum shows at once. A length transformed again and
 // again (a running spectrum) is worth a measured plan, which times the candidates and runs
-// a good deal faster; the planner then takes from a tenth of a second to seconds, once, on
-// the worker that asked. The longest lengths are not measured: their planning runs into
-// minutes for a gain the user does not see at their pace.
+// a good deal faster. The planner takes from a tenth of a second to seconds for it, so it
+// measures on a thread of its own: the transforms keep running on the estimate meanwhile
+// and take the measured plan at their first run after it is there. Nobody waits for a
+// measurement, neither the window's thread nor the spectrum's worker nor the end of the
+// program. The longest lengths are not measured: their planning runs into minutes for a
+// gain the user does not see at their pace.
 //
 // A plan runs on any buffers aligned as the ones it was made with (the library's own test
 // of alignment says when); buffers that are not get a plan made for unaligned ones.
@@ -145,25 +159,32 @@ struct KeptPlan {
 using PlanKey = std::pair<std::int32_t, bool>;
 
 // The map is looked up on every transform and is held only for that; the planner has a
-// lock of its own, since it must not run on two threads at once and a measurement holds it
-// for long. A plan is never destroyed: another thread may be running it.
-std::mutex g_planLock;
-std::mutex g_plannerLock;
+// lock of its own, which a measurement holds for long. A plan is never destroyed: another
+// thread may be running it. The map's lock, the map and the measurements below are made
+// once and never destroyed, so that a measurement still running as the program ends finds
+// them all in place.
+std::mutex& PlanLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
 std::map<PlanKey, KeptPlan>& Plans() {
     static auto* plans = new std::map<PlanKey, KeptPlan>;
     return *plans;
 }
 
 constexpr std::int32_t kLongestMeasured = std::int32_t{1} << 16;
-// A machine busy enough to take longer than this gets no measured plan at all from the
-// planner (it keeps the estimate): the sweep that asked must not wait without end.
+// A machine busy enough to take longer than this gets a plan the planner partly guessed:
+// the measuring thread must not take a core for minutes.
 constexpr double kMeasureSeconds = 6.0;
 std::atomic<std::int32_t> g_measureAfter{3};
+thread_local std::int32_t t_measuredHere = 0;
 
 enum class Effort { Estimate, FromWisdom, Measure };
 
-fftw_plan MakePlan(const FftwLibrary& fftw, std::int32_t n, bool aligned, Effort effort) {
-    std::lock_guard<std::mutex> planner(g_plannerLock);
+// `plansPath` is where a measured plan's wisdom is kept (measuring only).
+fftw_plan MakePlan(const FftwLibrary& fftw, std::int32_t n, bool aligned, Effort effort,
+                   const std::string& plansPath = {}) {
+    std::lock_guard<std::mutex> planner(PlannerLock());
     // Planned on scratch buffers of its own: the planner writes into what it is given.
     // Offset by one element, they stand for buffers that are not aligned.
     const int offset = aligned ? 0 : 1;
@@ -172,8 +193,10 @@ fftw_plan MakePlan(const FftwLibrary& fftw, std::int32_t n, bool aligned, Effort
     fftw_plan plan = nullptr;
     if (in && out) {
         const bool measure = effort == Effort::Measure;
-        if (measure)
+        if (measure) {
             fftw.set_timelimit(kMeasureSeconds);
+            ++t_measuredHere;
+        }
         // From the kept wisdom a measured plan, or none at once: the planner measures nothing.
         const unsigned flags = effort == Effort::Estimate     ? FFTW_ESTIMATE
                                : effort == Effort::FromWisdom ? FFTW_MEASURE | FFTW_WISDOM_ONLY
@@ -182,7 +205,7 @@ fftw_plan MakePlan(const FftwLibrary& fftw, std::int32_t n, bool aligned, Effort
         if (measure) {
             fftw.set_timelimit(FFTW_NO_TIMELIMIT);
             if (plan != nullptr)
-                SavePlansFile(fftw);
+                SavePlansFile(fftw, plansPath);
         }
     }
     fftw.free(in);
@@ -190,23 +213,105 @@ fftw_plan MakePlan(const FftwLibrary& fftw, std::int32_t n, bool aligned, Effort
     return plan;
 }
 
-// The plan to run for a transform of length n. `mayMeasure` says the caller can wait for
-// the planner to measure: only a worker can.
-fftw_plan PlanFor(std::int32_t n, bool aligned, bool mayMeasure) {
+// The measurements handed out and not yet ended, and the thread that makes them one after
+// another. The thread is started by the first measurement and left to the end of the
+// process, detached: the planner cannot be interrupted, and the program must not wait for
+// it as it ends.
+struct Measurements {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> queue;
+    std::int32_t pending = 0;
+    bool threadStarted = false;
+    CjdDFT::Measurer measurer;
+};
+
+Measurements& Measuring() {
+    static auto* measurements = new Measurements;
+    return *measurements;
+}
+
+void MeasurementEnded() {
+    Measurements& m = Measuring();
+    std::lock_guard<std::mutex> lock(m.lock);
+    --m.pending;
+    m.changed.notify_all();
+}
+
+[[noreturn]] void MeasuringLoop() {
+    Measurements& m = Measuring();
+    std::unique_lock<std::mutex> lock(m.lock);
+    for (;;) {
+        m.changed.wait(lock, [&m] { return !m.queue.empty(); });
+        std::function<void()> measure = std::move(m.queue.front());
+        m.queue.pop_front();
+        lock.unlock();
+        measure();
+        lock.lock();
+    }
+}
+
+// False, with nothing queued, when no thread can be made.
+bool MeasureOnThread(std::function<void()> measure) {
+    Measurements& m = Measuring();
+    std::lock_guard<std::mutex> lock(m.lock);
+    if (!m.threadStarted) {
+        try {
+            std::thread(MeasuringLoop).detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
+        m.threadStarted = true;
+    }
+    m.queue.push_back(std::move(measure));
+    m.changed.notify_all();
+    return true;
+}
+
+// Hands the measurement of length key's plan out; the transforms run on `quick` until it
+// is stored. A measurement that cannot start leaves the length on its estimate for good.
+void StartMeasuring(const FftwLibrary& fftw, const PlanKey& key) {
+    Measurements& m = Measuring();
+    CjdDFT::Measurer measurer;
+    {
+        std::lock_guard<std::mutex> lock(m.lock);
+        ++m.pending;
+        measurer = m.measurer;
+    }
+    // Taken here: the settings' path is read from the environment, which the thread must not
+    // read while the program ends.
+    auto measure = [&fftw, key, path = PlansPath()] {
+        fftw_plan measured = MakePlan(fftw, key.first, key.second, Effort::Measure, path);
+        if (measured != nullptr) {
+            std::lock_guard<std::mutex> lock(PlanLock());
+            Plans()[key].measured = measured;
+        }
+        MeasurementEnded();
+    };
+    if (measurer)
+        measurer(std::move(measure));
+    else if (!MeasureOnThread(std::move(measure)))
+        MeasurementEnded();
+}
+
+// The plan to run for a transform of length n. `sweep` says the transform is one of a
+// series (a spectrum's sweeps), worth a measured plan; the estimates transform a length
+// once and do not count.
+fftw_plan PlanFor(std::int32_t n, bool aligned, bool sweep) {
     const FftwLibrary& fftw = Fftw();
     if (!fftw.loaded)
         return nullptr;
     const PlanKey key{n, aligned};
     fftw_plan quick = nullptr;
     {
-        std::lock_guard<std::mutex> lock(g_planLock);
+        std::lock_guard<std::mutex> lock(PlanLock());
         auto& plans = Plans();
         if (auto it = plans.find(key); it != plans.end()) {
             KeptPlan& kept = it->second;
             if (kept.measured != nullptr)
                 return kept.measured;
             const std::int32_t after = g_measureAfter.load(std::memory_order_relaxed);
-            if (kept.measureTaken || !mayMeasure || !aligned || n > kLongestMeasured || after < 0 ||
+            if (kept.measureTaken || !sweep || !aligned || n > kLongestMeasured || after < 0 ||
                 kept.uses++ < after)
                 return kept.quick;
             kept.measureTaken = true;
@@ -219,7 +324,7 @@ fftw_plan PlanFor(std::int32_t n, bool aligned, bool mayMeasure) {
         fftw_plan made = known != nullptr ? known : MakePlan(fftw, n, aligned, Effort::Estimate);
         if (made == nullptr)
             return nullptr;
-        std::lock_guard<std::mutex> lock(g_planLock);
+        std::lock_guard<std::mutex> lock(PlanLock());
         // Another thread may have planned the length meanwhile; the first plan is kept.
         KeptPlan& kept = Plans()[key];
         if (known != nullptr && kept.quick == nullptr) {
@@ -227,16 +332,16 @@ fftw_plan PlanFor(std::int32_t n, bool aligned, bool mayMeasure) {
             kept.measureTaken = true;
         } else if (kept.quick == nullptr) {
             kept.quick = made;
-            // Only the transforms that could wait for a measurement count towards one.
-            kept.uses = mayMeasure ? 1 : 0;
+            // Only the sweeps count towards a measurement.
+            kept.uses = sweep ? 1 : 0;
         }
         return kept.measured != nullptr ? kept.measured : kept.quick;
     }
-    fftw_plan measured = MakePlan(fftw, n, aligned, Effort::Measure);
-    std::lock_guard<std::mutex> lock(g_planLock);
-    if (measured != nullptr)
-        Plans()[key].measured = measured;
-    return measured != nullptr ? measured : quick;
+    StartMeasuring(fftw, key);
+    // A measurer that measured at once has the better plan in place already.
+    std::lock_guard<std::mutex> lock(PlanLock());
+    const KeptPlan& kept = Plans()[key];
+    return kept.measured != nullptr ? kept.measured : kept.quick;
 }
 
 constexpr std::size_t kLine = 64;
@@ -264,7 +369,7 @@ bool CjdDFT::ImportPlans(const std::string& nativePath) {
     const FftwLibrary& fftw = Fftw();
     if (!fftw.loaded)
         return false;
-    std::lock_guard<std::mutex> planner(g_plannerLock);
+    std::lock_guard<std::mutex> planner(PlannerLock());
     return ImportPlansFile(fftw, nativePath);
 }
 
@@ -273,9 +378,31 @@ std::string CjdDFT::KeptPlansPath() {
 }
 
 bool CjdDFT::HasMeasuredPlan(std::int32_t n) {
-    std::lock_guard<std::mutex> lock(g_planLock);
+    std::lock_guard<std::mutex> lock(PlanLock());
     const auto it = Plans().find({n, true});
     return it != Plans().end() && it->second.measured != nullptr;
+}
+
+CjdDFT::Measurer CjdDFT::SetMeasurer(Measurer measurer) {
+    Measurements& m = Measuring();
+    std::lock_guard<std::mutex> lock(m.lock);
+    Measurer previous = std::move(m.measurer);
+    m.measurer = std::move(measurer);
+    return previous;
+}
+
+void CjdDFT::AwaitMeasurements() {
+    Measurements& m = Measuring();
+    std::unique_lock<std::mutex> lock(m.lock);
+    m.changed.wait(lock, [&m] { return m.pending == 0; });
+}
+
+std::int32_t CjdDFT::PlansMeasuredOnThisThread() {
+    return t_measuredHere;
+}
+
+std::unique_lock<std::mutex> CjdDFT::HoldPlanner() {
+    return std::unique_lock<std::mutex>(PlannerLock());
 }
 
 CjdDFT::~CjdDFT() {
@@ -466,14 +593,14 @@ void CjdDFT::Transform() {
     Run(true);
 }
 
-void CjdDFT::Run(bool mayMeasure) {
+void CjdDFT::Run(bool sweep) {
     const std::int32_t N = m_length;
     if (N < 2 || m_re == nullptr)
         return;
     auto* spectrum = reinterpret_cast<fftw_complex*>(m_spectrum);
     const FftwLibrary& fftw = Fftw();
     const bool aligned = fftw.loaded && fftw.alignment_of(m_input) == 0 && fftw.alignment_of(m_spectrum) == 0;
-    fftw_plan plan = PlanFor(N, aligned, mayMeasure);
+    fftw_plan plan = PlanFor(N, aligned, sweep);
     if (plan == nullptr) {
         // No plan (memory ran out): the buffers keep the pairs, as before a transform.
         Place();
@@ -599,7 +726,7 @@ bool CjdDFT::Estimate(std::int32_t N, std::int32_t n, const double* values, doub
         SetInputDecimated(values, n, n / N);
     else
         SetInput(values, n);
-    // On the caller's thread, often the window's: never held up by measuring.
+    // One transform of the length, not a series: it does not count towards a measurement.
     Run(false);
     // The peak needs the magnitudes only: its phase comes from its own bin below.
     for (std::int32_t i = 0; i < m_bins; ++i) {

@@ -5,8 +5,9 @@
 // X[k] = sum x[n] e^(-2 pi i k n / N), unnormalised, left in re[k] + i im[k] for every
 // k < N. Before the transform the buffers hold the real samples in pairs: x[2i] in re[i]
 // and x[2i + 1] in im[i]. The transform itself is FFTW's real-to-complex plan for the
-// length, kept for the process: estimated for the first transforms of a length, measured
-// once the length has been transformed a few times (see Transform).
+// length, kept for the process: estimated for the first transforms of a length, and
+// measured on a thread of its own once the length has been transformed a few times (see
+// Transform).
 //
 // The samples go straight into the plan's input and the plan's bins 0 to N/2 are its
 // result: the pairs, and the whole result with its mirrored upper half, are put in re and
@@ -56,15 +57,33 @@ public:
     void Stop();
 
     // The transform on the calling thread, as the worker runs it. A length transformed more
-    // than SetMeasureAfter's number of times in the process gets a measured plan, made by the
-    // transform that asks next: that one transform may take from a tenth of a second to a
-    // few seconds, once; later ones, on any object, run faster. The estimates never wait
-    // for it.
+    // than SetMeasureAfter's number of times in the process has a better plan measured, which
+    // takes from a tenth of a second to a few seconds: on the measurer's thread, never on the
+    // caller's. The transforms meanwhile keep the estimated plan, on any object, and take
+    // the measured one at their first run after it is ready; the results agree to rounding.
+    // The estimates never count towards a measurement.
     void Transform();
 
-    // How many transforms of a length run on the estimated plan before one makes the
-    // measured plan (3 unless set; negative: never). Returns the previous number.
+    // How many transforms of a length run on the estimated plan before one hands out the
+    // measurement of a better plan (3 unless set; negative: never). Returns the previous
+    // number.
     static std::int32_t SetMeasureAfter(std::int32_t uses);
+    // Where the measurements run: the measurer is handed each one and runs it, at once or
+    // later, on any thread; until it has run, the length keeps its estimated plan (and
+    // AwaitMeasurements waits). Empty, as unless set: the process's measuring thread, started
+    // by the first measurement and never waited for, not even as the program ends. Tests
+    // run them at once or hold them. Returns the previous measurer.
+    using Measurer = std::function<void(std::function<void()> measure)>;
+    static Measurer SetMeasurer(Measurer measurer);
+    // Waits until every measurement handed out has ended (the benchmarks time the measured
+    // plans after it; the program never waits for one).
+    static void AwaitMeasurements();
+    // How many plans the planner measured on the calling thread in the process.
+    static std::int32_t PlansMeasuredOnThisThread();
+    // Code of the process that calls the library's planner itself (the benchmarks' peers)
+    // holds this meanwhile: the planner must not run on two threads at once, and a
+    // measurement may be under way on the measurer's thread.
+    static std::unique_lock<std::mutex> HoldPlanner();
     // Whether the process holds a measured plan for length n.
     static bool HasMeasuredPlan(std::int32_t n);
     // Where the measured plans are kept for the next run (beside the settings; written after
@@ -134,7 +153,7 @@ public:
 
 private:
     bool SizeBuffers(std::int32_t n, bool withMagnitude);
-    void Run(bool mayMeasure);
+    void Run(bool sweep);
     // Puts what re and im stand for into them: the pairs of the placed samples, or the
     // whole result of the last transform.
     void Place() {

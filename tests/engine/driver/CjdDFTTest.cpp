@@ -8,10 +8,16 @@
 
 #include <cmath>
 #include <complex>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 const double kPi = std::acos(-1.0);
@@ -171,34 +177,93 @@ TEST(CjdDFT, MatchesTheDirectSum) {
     }
 }
 
+namespace {
+
+// Holds every measurement of a better plan handed out while installed, for the test to run
+// when and where it likes; what is left runs as it goes, so that no wait for one is left open.
+class HeldMeasurements {
+public:
+    HeldMeasurements() {
+        m_previous = CjdDFT::SetMeasurer([this](std::function<void()> measure) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_held.push_back(std::move(measure));
+        });
+    }
+    ~HeldMeasurements() {
+        CjdDFT::SetMeasurer(m_previous);
+        RunAll();
+    }
+    HeldMeasurements(const HeldMeasurements&) = delete;
+    HeldMeasurements& operator=(const HeldMeasurements&) = delete;
+
+    std::size_t Count() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_held.size();
+    }
+    void RunAll() {
+        std::vector<std::function<void()>> held;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            held.swap(m_held);
+        }
+        for (auto& measure : held)
+            measure();
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::function<void()>> m_held;
+    CjdDFT::Measurer m_previous;
+};
+
+std::vector<std::complex<double>> WholeResult(CjdDFT& dft) {
+    std::vector<std::complex<double>> got(dft.GetLength());
+    for (int k = 0; k < dft.GetLength(); ++k)
+        got[k] = {dft.GetRe()[k], dft.GetIm()[k]};
+    return got;
+}
+
+} // namespace
+
 TEST(CjdDFT, ALengthTransformedAgainGetsAMeasuredPlanWithTheSameResults) {
     // A length no other test here transforms, so that its count starts with this test.
     const int N = 16;
     const std::int32_t previous = CjdDFT::SetMeasureAfter(2);
     const auto x = RandomSamples(N, 31u);
     const auto direct = DirectSum(x);
-    // The estimates run on the caller's thread, often the window's: however often they
-    // run, they never wait for the planner to measure.
+    HeldMeasurements held;
+    // The estimates transform a length once each: however often they run, they ask for no
+    // measurement.
     CjdDFT estimates;
     for (int i = 0; i < 4; ++i) {
         double amplitude, phase, frequency, mean, lower, upper;
         ASSERT_TRUE(estimates.Estimate(N, N, x.data(), amplitude, phase, frequency, mean, lower, upper));
-        EXPECT_FALSE(CjdDFT::HasMeasuredPlan(N)) << i;
     }
-    // The sweeps: two on the estimated plan, the third measures; every one, and a new
-    // object afterwards, gives the direct sum.
+    EXPECT_EQ(held.Count(), 0u);
+    // The sweeps: the third hands out the measurement; it and every sweep after it run on the
+    // estimated plan until the measurement has been made, and give the direct sum.
     CjdDFT dft;
     ASSERT_TRUE(dft.SetSize(N));
-    for (int use = 1; use <= 4; ++use) {
+    std::vector<std::complex<double>> quick;
+    for (int use = 1; use <= 5; ++use) {
         dft.SetInput(x.data(), N);
         dft.Transform();
-        EXPECT_EQ(CjdDFT::HasMeasuredPlan(N), use >= 3) << use;
-        std::vector<std::complex<double>> got(N);
-        for (int k = 0; k < N; ++k)
-            got[k] = {dft.GetRe()[k], dft.GetIm()[k]};
-        EXPECT_LT(RelativeError(got, direct), 1e-12) << use;
+        EXPECT_EQ(held.Count(), use >= 3 ? 1u : 0u) << use;
+        EXPECT_FALSE(CjdDFT::HasMeasuredPlan(N)) << use;
+        quick = WholeResult(dft);
+        EXPECT_LT(RelativeError(quick, direct), 1e-12) << use;
     }
+    // Once measured, the next sweep runs the measured plan: the same numbers to rounding.
+    held.RunAll();
+    EXPECT_TRUE(CjdDFT::HasMeasuredPlan(N));
+    CjdDFT::AwaitMeasurements();
+    dft.SetInput(x.data(), N);
+    dft.Transform();
+    const auto measured = WholeResult(dft);
+    EXPECT_LT(RelativeError(measured, quick), 1e-13);
+    EXPECT_LT(RelativeError(measured, direct), 1e-12);
     EXPECT_LT(RelativeError(Transformed(x), direct), 1e-12);
+    EXPECT_EQ(held.Count(), 0u) << "a length is measured once";
     CjdDFT::SetMeasureAfter(previous);
 
     // The measurement is kept for the next run, in the settings folder (the test's own),
@@ -290,6 +355,73 @@ TEST(CjdDFT, KeepsTheResultsOfTheRadixTwoTransformItReplaces) {
             got[k] = {dft.GetRe()[k], dft.GetIm()[k]};
         EXPECT_LT(RelativeError(got, want), 1e-12) << sweep;
     }
+}
+
+TEST(CjdDFT, TheSweepsOfALengthNeverWaitForItsMeasurement) {
+    // A length no other test here transforms, measured on the process's own thread.
+    const int N = 1 << 13;
+    const auto x = RandomSamples(N, 41u);
+    const std::int32_t measuredBefore = CjdDFT::PlansMeasuredOnThisThread();
+    std::vector<std::complex<double>> quick;
+    {
+        CjdDFT dft;
+        ASSERT_TRUE(dft.SetSize(N));
+        for (int use = 1; use <= 5; ++use) {
+            dft.SetInput(x.data(), N);
+            dft.Transform();
+        }
+        quick = WholeResult(dft);
+        EXPECT_EQ(CjdDFT::PlansMeasuredOnThisThread(), measuredBefore) << "a sweep measured its plan";
+    }
+    // The object that asked is gone; the sweeps of another one, beside the measurement, and
+    // after it the measured plan's, give the same numbers.
+    CjdDFT other;
+    ASSERT_TRUE(other.SetSize(N));
+    other.SetInput(x.data(), N);
+    other.Transform();
+    EXPECT_LT(RelativeError(WholeResult(other), quick), 1e-13);
+    CjdDFT::AwaitMeasurements();
+    EXPECT_TRUE(CjdDFT::HasMeasuredPlan(N));
+    EXPECT_EQ(CjdDFT::PlansMeasuredOnThisThread(), measuredBefore);
+    other.SetInput(x.data(), N);
+    other.Transform();
+    EXPECT_LT(RelativeError(WholeResult(other), quick), 1e-13);
+    EXPECT_LT(RelativeError(quick, RadixTwoReference(x)), 1e-12);
+}
+
+// The planner cannot be interrupted: neither the object that asked for a measurement nor the
+// program waits for it as they end, and the program ends cleanly (the sanitizers' build
+// checks it for leaks) with the measurement on its thread.
+TEST(CjdDFT, TheProgramEndsWithoutWaitingForAMeasurementUnderWay) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto measureThenEnd = [](bool holdPlanner) {
+        // A wait for the measurement would hang the test run: the alarm makes it a failure.
+        ::alarm(60);
+        const int N = 1 << 16;
+        const auto x = RandomSamples(N, 47u);
+        {
+            CjdDFT dft;
+            if (!dft.SetSize(N))
+                std::_Exit(8);
+            dft.SetInput(x.data(), N);
+            dft.Transform();
+            // Held here, the planner keeps the measurement handed out next from ever ending;
+            // unheld, the measurement is most likely still timing candidates at the end.
+            std::unique_lock<std::mutex> planner;
+            if (holdPlanner)
+                planner = CjdDFT::HoldPlanner();
+            for (int use = 2; use <= 5; ++use) {
+                dft.SetInput(x.data(), N);
+                dft.Transform();
+            }
+            if (CjdDFT::PlansMeasuredOnThisThread() != 0)
+                std::_Exit(9);
+            planner.release();
+        }
+        std::exit(0);
+    };
+    EXPECT_EXIT(measureThenEnd(true), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(measureThenEnd(false), testing::ExitedWithCode(0), "");
 }
 
 TEST(CjdDFT, MatchesNumpyAtTwoToTheSixteen) {
