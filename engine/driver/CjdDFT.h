@@ -82,7 +82,8 @@ public:
     static std::int32_t PlansMeasuredOnThisThread();
     // Code of the process that calls the library's planner itself (the benchmarks' peers)
     // holds this meanwhile: the planner must not run on two threads at once, and a
-    // measurement may be under way on the measurer's thread.
+    // measurement may be under way on the measurer's thread. Its holder makes no transform
+    // meanwhile: a length's first one would wait for the planner.
     static std::unique_lock<std::mutex> HoldPlanner();
     // Whether the process holds a measured plan for length n.
     static bool HasMeasuredPlan(std::int32_t n);

@@ -359,7 +359,7 @@ TEST(CjdDFT, KeepsTheResultsOfTheRadixTwoTransformItReplaces) {
 
 TEST(CjdDFT, TheSweepsOfALengthNeverWaitForItsMeasurement) {
     // A length no other test here transforms, measured on the process's own thread.
-    const int N = 1 << 13;
+    const int N = 1 << 11;
     const auto x = RandomSamples(N, 41u);
     const std::int32_t measuredBefore = CjdDFT::PlansMeasuredOnThisThread();
     std::vector<std::complex<double>> quick;
