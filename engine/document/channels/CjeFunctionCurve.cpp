@@ -474,9 +474,11 @@ bool CjeFunction::SmoothStretch(std::vector<double>& out, int& first, int& last,
     int done = 0;
     const double* from = start;
     const auto width = static_cast<std::size_t>(span);
-    if (memo && memo->first == first && memo->last == last && memo->passes >= 1 && memo->passes <= passes &&
-        memo->result.size() == out.size() && std::equal(x, x + span, memo->x.begin(), memo->x.end()) &&
-        std::equal(start, start + span, memo->y.begin(), memo->y.end())) {
+    const bool sameValues = memo && memo->first == first && memo->last == last &&
+                            memo->result.size() == out.size() &&
+                            std::equal(x, x + span, memo->x.begin(), memo->x.end()) &&
+                            std::equal(start, start + span, memo->y.begin(), memo->y.end());
+    if (sameValues && memo->passes >= 1 && memo->passes <= passes) {
         done = memo->passes;
         from = memo->result.data() + first;
     }
@@ -494,8 +496,11 @@ bool CjeFunction::SmoothStretch(std::vector<double>& out, int& first, int& last,
         memo->first = first;
         memo->last = last;
         memo->passes = passes;
-        memo->x.assign(x, x + span);
-        memo->y.assign(start, start + span);
+        // What the memo read is kept once: the next press compares against it again.
+        if (!sameValues) {
+            memo->x.assign(x, x + span);
+            memo->y.assign(start, start + span);
+        }
         memo->result = out;
     }
     return true;
