@@ -145,8 +145,8 @@ bool WalkFivePresent(const double* x, const double* in, double* out, int begin, 
         const Pair here = PairLoad(x + i);
         const Pair near = PairAbs(PairLoad(x + i + 2) - here);
         const Pair far = PairAbs(PairLoad(x + i + 3) - here);
-        all = PairMin(all, (near <= half) & (far > half) & (PairAbs(in2 - between) > nearMark) ? kPairYes
-                                                                                               : Pair{});
+        const auto holds = (near <= half) & (far > half) & (PairAbs(in2 - between) > nearMark);
+        all = PairMin(all, holds ? kPairYes : Pair{});
     }
     runningSum = sum;
     runningCarry = carry;
@@ -215,7 +215,8 @@ private:
             const Pair here = PairLoad(x + j);
             const Pair near = PairAbs(PairLoad(x + j + 2) - here);
             const Pair far = PairAbs(PairLoad(x + j + 3) - here);
-            all = PairMin(all, (near <= half) & (far > half) ? kPairYes : Pair{});
+            const auto fits = (near <= half) & (far > half);
+            all = PairMin(all, fits ? kPairYes : Pair{});
         }
         bool five = AllPairYes(all);
         for (; j < end; ++j)
@@ -230,7 +231,8 @@ private:
         int k = begin;
         for (; k + 2 <= end; k += 2) {
             const Pair v = PairLoad(m_in + k);
-            all = PairMin(all, (v != missing) & (v != failed) & (v == v) ? kPairYes : Pair{});
+            const auto given = (v != missing) & (v != failed) & (v == v);
+            all = PairMin(all, given ? kPairYes : Pair{});
         }
         bool present = AllPairYes(all);
         for (; k < end; ++k)
