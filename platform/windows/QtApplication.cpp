@@ -2,6 +2,7 @@
 #include "platform/qt/LazyIconStyle.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <cstdlib>
 
@@ -17,6 +18,11 @@ void EnsureQtApplication() {
     static char* argv[] = {name, nullptr};
     // Lives until the process ends: Qt objects made meanwhile may refer to it at exit.
     new QApplication(argc, argv);
+    // The toolkit splits a blended fill of more than a few dozen lines across its shared
+    // threads, one a processor by default: the program's fills are small, and eight threads
+    // standing idle after the first paint held a third of a megabyte (stacks and heaps) for
+    // nothing.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
     // Set before any widget exists, so that no widget is polished twice.
     QApplication::setStyle(new LazyIconStyle);
 }
