@@ -554,11 +554,16 @@ void CdwTable::RefreshScreenBody(const RECT& area) {
 bool CdwTable::MeasureOnScreen(CDC* dc, const RECT& area) {
     if (!IsBound())
         return false;
-    const RECT& was = m_layout.GetArea();
-    const bool printing = dc && dc->IsPrinting();
-    if (!m_layout.IsValid() || printing || m_layout.GetMode() != CdwTableLayout::kScreen ||
-        was.left != area.left || was.top != area.top || m_layout.GetColumnCount() != GetColumnCount())
+    if ((dc && dc->IsPrinting()) || !RefreshScreenLayout(area))
         return FullLayout(dc, CdwTableLayout::kScreen, area);
+    return true;
+}
+
+bool CdwTable::RefreshScreenLayout(const RECT& area) {
+    const RECT& was = m_layout.GetArea();
+    if (!IsBound() || !m_layout.IsValid() || m_layout.GetMode() != CdwTableLayout::kScreen ||
+        was.left != area.left || was.top != area.top || m_layout.GetColumnCount() != GetColumnCount())
+        return false;
     RefreshScreenBody(area);
     return true;
 }

@@ -85,6 +85,9 @@ public:
     bool Draw(CDC* dc, const RECT& area, const RECT& clip);
     // Valid screen metrics without painting; false when the inputs are missing.
     bool MeasureOnScreen(CDC* dc, const RECT& area);
+    // The same for a screen layout that stands (widths measured for this area), which needs
+    // no DC; false when it does not stand and MeasureOnScreen has to measure.
+    bool RefreshScreenLayout(const RECT& area);
     bool HasValidMetrics() const { return m_layout.IsValid(); }
     void InvalidateMetrics() { m_layout.Invalidate(); }
     // Font and pen go; the next drawing makes them again (after a change of DC or font).

@@ -130,6 +130,11 @@ RECT CvTable::TableArea() const {
 bool CvTable::EnsureMetrics() {
     if (!m_hWnd || !BindDrawing())
         return false;
+    // Every idle step of the document asks: a layout that stands is refreshed without a DC,
+    // whose making would bring back the picture of a window hidden under a modal dialog
+    // (the chooser over a new document) only to measure nothing.
+    if (m_drawing.RefreshScreenLayout(TableArea()))
+        return true;
     CClientDC dc(this);
     return m_drawing.MeasureOnScreen(&dc, TableArea());
 }
