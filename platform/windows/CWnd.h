@@ -17,6 +17,7 @@
 #include "platform/base/WinUser.h"
 
 #include <string>
+#include <vector>
 
 class CDC;
 class CFont;
@@ -316,6 +317,13 @@ HWND WindowFromPoint(POINT point);
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
+// The timers armed now on the user-interface thread: each window's, the window-less ones and
+// the thread timers (no window), so that a test can see that a program at rest keeps none.
+struct ArmedTimer {
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+};
+std::vector<ArmedTimer> ArmedTimers();
 
 // Keys: the high bit (a negative answer) tells the key is down, bit 0 that a toggle key is on.
 SHORT GetKeyState(int nVirtKey);

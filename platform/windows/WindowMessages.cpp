@@ -372,6 +372,10 @@ public:
         m_timers.erase(it);
         return TRUE;
     }
+    void List(std::vector<ArmedTimer>& armed) const {
+        for (const auto& entry : m_timers)
+            armed.push_back(ArmedTimer{nullptr, entry.first});
+    }
 
 protected:
     void timerEvent(QTimerEvent* e) override {
@@ -416,6 +420,10 @@ public:
         if (m_callbacks.erase(static_cast<int>(id)))
             killTimer(static_cast<int>(id));
     }
+    void List(std::vector<ArmedTimer>& armed) const {
+        for (const auto& entry : m_callbacks)
+            armed.push_back(ArmedTimer{nullptr, static_cast<UINT_PTR>(entry.first)});
+    }
 
 protected:
     void timerEvent(QTimerEvent* e) override {
@@ -434,9 +442,13 @@ private:
     std::map<int, std::function<void()>> m_callbacks;
 };
 
-void InstallThreadTimers() {
+WindowThreadTimers* CoreThreadTimers() {
     static WindowThreadTimers* timers = new WindowThreadTimers;
-    SetThreadTimerService(timers);
+    return timers;
+}
+
+void InstallThreadTimers() {
+    SetThreadTimerService(CoreThreadTimers());
 }
 
 } // namespace
@@ -1309,6 +1321,19 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
     r->timerHost->killTimer(it->second.qtId);
     r->timers.erase(it);
     return TRUE;
+}
+
+std::vector<ArmedTimer> ArmedTimers() {
+    std::vector<ArmedTimer> armed;
+    if (!OnUserInterfaceThread())
+        return armed;
+    for (HWND h : AllHandles())
+        if (const WindowRecord* r = Record(h))
+            for (const auto& entry : r->timers)
+                armed.push_back(ArmedTimer{h, entry.first});
+    ThreadTimers()->List(armed);
+    CoreThreadTimers()->List(armed);
+    return armed;
 }
 
 // ---- Keyboard and pointer state ---------------------------------------------------------

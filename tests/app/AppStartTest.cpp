@@ -116,6 +116,10 @@ public:
         return IDCANCEL;
     }
     void ShowSplash(CWnd*) override { ++splashes; }
+    BOOL IsIdleMessage(MSG* msg) override {
+        dispatched.push_back(msg->message);
+        return CVexloraApp::IsIdleMessage(msg);
+    }
     CDocument* OpenDocumentFile(const char16_t* path) override {
         opened.push_back(path ? path : u"");
         shownWhenOpening = m_nCmdShow;
@@ -128,6 +132,8 @@ public:
     std::vector<int> chooserKinds;
     bool chooserSplash = false;
     int splashes = 0;
+    // Every message the loop dispatched, in order.
+    std::vector<UINT> dispatched;
     std::vector<std::u16string> opened;
     int shownWhenOpening = -1;
 };
@@ -625,6 +631,45 @@ TEST_F(AppStart, ThePollTimerTicksTheApplicationAtTheFlagsPace) {
     app.m_engineGlobal.SetFast(false);
     frame->SendMessage(WM_TIMER, CMainFrame::kPollTimer, 0);
     EXPECT_EQ(frame->GetPollPeriod(), 500u);
+    SetMillisecondClock(previous);
+}
+
+// A start (the chooser cancelled, the new document behind it) comes to rest: the idle passes
+// after it and one tick of the poll timer leave no timer of any window or thread armed, and
+// the loop run again dispatches no message and arms nothing, so that nothing wakes the
+// program until the user does.
+TEST_F(AppStart, AStartComesToRestAfterOneTickWithNoTimerArmedAndNoMessagePosted) {
+    const MillisecondClock previous = SetMillisecondClock(&Now);
+    g_now = 50000;
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    const auto idlePasses = [&] {
+        for (LONG n = 0; n < 10 && app.OnIdle(n); ++n) {
+        }
+    };
+    const auto armed = [&] {
+        std::string names;
+        for (const ArmedTimer& timer : ArmedTimers())
+            names += (timer.window == frame->m_hWnd ? "main frame "
+                      : timer.window                ? "window "
+                                                    : "thread ") +
+                     std::to_string(timer.id) + "; ";
+        return names;
+    };
+    idlePasses();
+    g_now += CMainFrame::kPollPeriod;
+    if (!frame->IsPollTimerResting())
+        frame->SendMessage(WM_TIMER, CMainFrame::kPollTimer, 0);
+    EXPECT_TRUE(frame->IsPollTimerResting());
+    EXPECT_EQ(armed(), "");
+
+    app.dispatched.clear();
+    AfxPumpWaitingMessages();
+    idlePasses();
+    EXPECT_EQ(app.dispatched, std::vector<UINT>{}) << "a message was posted at rest";
+    EXPECT_EQ(armed(), "");
+    EXPECT_TRUE(frame->IsPollTimerResting());
     SetMillisecondClock(previous);
 }
 
