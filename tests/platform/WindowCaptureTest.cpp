@@ -254,6 +254,15 @@ TEST(WindowCapture, AWindowThatOnlyShowsItsBackgroundKeepsNoPicture) {
 
 namespace {
 
+// Runs what the toolkit has queued, and what that queues in turn: paint events, updates asked
+// during them, pictures given up after them.
+void SettlePaints() {
+    for (int round = 0; round < 20; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 // Paints itself blue with a red band in the corner, and counts its paints.
 class BandWnd : public CWnd {
 public:
@@ -330,24 +339,18 @@ TEST(WindowCapture, AWindowIsPaintedOnceAsItIsFirstShown) {
         {"dear, then dear again", 0, 0, true},
         {"dear, then cheap", 0, 60, false},
     };
-    const auto settle = [] {
-        for (int round = 0; round < 20; ++round) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool dearFirst = c.firstPaintDearSeconds == 0;
         const double before = winqt::SetDearPaintSeconds(c.firstPaintDearSeconds);
         BandWnd wnd;
         ASSERT_TRUE(MakeTopLevel(wnd, 80, 60, AfxRegisterWndClass(0)));
-        settle();
+        SettlePaints();
         EXPECT_EQ(wnd.paints, 1);
         QWidget* widget = WidgetOfWnd(wnd);
         widget->repaint();
         widget->update();
-        settle();
+        SettlePaints();
         EXPECT_EQ(wnd.paints, dearFirst ? 1 : 2);
         EXPECT_EQ(ShownAt(wnd, 5, 5), RGB(255, 0, 0));
 
@@ -367,7 +370,7 @@ TEST(WindowCapture, AWindowIsPaintedOnceAsItIsFirstShown) {
         const int shown = wnd.paints;
         wnd.Invalidate();
         widget->repaint();
-        settle();
+        SettlePaints();
         EXPECT_EQ(wnd.paints, shown + 1);
         EXPECT_EQ(ShownAt(wnd, 5, 5), RGB(255, 0, 0));
         winqt::SetDearPaintSeconds(before);
@@ -387,19 +390,13 @@ TEST(WindowCapture, AWindowAskedForTheAreasUnderItsButtonsPaintsThemOnceAndKeeps
     CButton left, right;
     ASSERT_TRUE(left.Create(u"A", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{2, 40, 22, 58}, &wnd, 7));
     ASSERT_TRUE(right.Create(u"B", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{56, 2, 78, 20}, &wnd, 8));
-    const auto settle = [] {
-        for (int round = 0; round < 20; ++round) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    };
-    settle();
+    SettlePaints();
     EXPECT_EQ(winqt::Record(wnd.m_hWnd)->backing, nullptr);
 
     const int paints = wnd.paints;
     WidgetOfWnd(left)->update();
     WidgetOfWnd(right)->update();
-    settle();
+    SettlePaints();
     EXPECT_EQ(wnd.paints - paints, 1);
     EXPECT_EQ(winqt::Record(wnd.m_hWnd)->backing, nullptr);
     EXPECT_EQ(ShownAt(wnd, 5, 5), RGB(255, 0, 0));
