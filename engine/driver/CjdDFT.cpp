@@ -175,8 +175,9 @@ std::map<PlanKey, KeptPlan>& Plans() {
 }
 
 constexpr std::int32_t kLongestMeasured = std::int32_t{1} << 16;
-// A machine busy enough to take longer than this gets a plan the planner partly guessed:
-// the measuring thread must not take a core for minutes.
+// On a machine busy enough to take longer, the planner stops measuring after this long and
+// the length takes what it has by then (or keeps its estimate): the measuring thread must
+// not hold a core for minutes.
 constexpr double kMeasureSeconds = 6.0;
 std::atomic<std::int32_t> g_measureAfter{3};
 thread_local std::int32_t t_measuredHere = 0;
