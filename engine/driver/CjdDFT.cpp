@@ -181,7 +181,7 @@ constexpr std::int32_t kLongestMeasured = std::int32_t{1} << 16;
 constexpr double kMeasureSeconds = 6.0;
 std::atomic<std::int32_t> g_measureAfter{3};
 thread_local std::int32_t t_measuredHere = 0;
-constexpr int kMeasuringNice = 10;
+constexpr int kMeasuringNice = 19;
 
 enum class Effort { Estimate, FromWisdom, Measure };
 
@@ -244,10 +244,10 @@ void MeasurementEnded() {
 
 [[noreturn]] void MeasuringLoop() {
     // The measurement yields to the program's own threads: on a machine of one core, or a
-    // busy one, the window's thread and the spectrum's worker keep most of their pace beside
-    // it (a thread of this niceness gets about a tenth of a core beside one of the usual
-    // priority), and it still ends within its time limit. Where the system refuses, it runs
-    // at the program's priority.
+    // busy one, the window's thread and the spectrum's worker keep nearly all their pace beside
+    // it (a thread of the lowest priority gets a small share of a core beside one of the
+    // usual priority, and the idle cores of a machine of several), and it still ends within
+    // its time limit. Where the system refuses, it runs at the program's priority.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kMeasuringNice);
     Measurements& m = Measuring();
     std::unique_lock<std::mutex> lock(m.lock);
