@@ -555,9 +555,10 @@ UPEX_START_ROW("StartToMainWindow", PeerCommand, kPeerTitle, ProgramCommand, Tim
 // The same start against a plain Qt window of the program's make-up.
 UPEX_START_ROW("StartToMainWindowWithBars", FullPeerCommand, kFullPeerTitle, ProgramCommand, TimeToWindow,
                benchmark::kMillisecond, "goal", 1.5);
-// The resident memory a second after the start, against the plain Qt window's.
+// The resident memory a second after the start, against the plain Qt window's: at most 1.3
+// times it (a plain Qt window with the program's bars is itself about 1.2 times it).
 UPEX_START_ROW("ResidentAfter1sMiB", PeerCommand, kPeerTitle, ProgramCommand, MemoryAfterASecond,
-               benchmark::kSecond, "goal", 1.5);
+               benchmark::kSecond, "goal", 1.3);
 UPEX_START_ROW("StartWithBarsResidentMiB", FullPeerCommand, kFullPeerTitle, ProgramCommand, MemoryAtWindow,
                benchmark::kSecond, "goal", 1.5);
 // The program at rest after its start, with no document, against the plain Qt window: ten
