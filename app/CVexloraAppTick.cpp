@@ -108,7 +108,12 @@ BOOL CVexloraApp::OnIdle(LONG lCount) {
 
 BOOL CVexloraApp::IsIdleMessage(MSG* pMsg) {
     const BOOL idle = CaaApp::IsIdleMessage(pMsg);
-    if (!CjdDriverCallWaiting()) {
+    CMainFrame* frame = GetMainFrame();
+    const bool pollTick = frame && frame->m_hWnd && pMsg->hwnd == frame->m_hWnd &&
+                          pMsg->message == WM_TIMER && pMsg->wParam == CMainFrame::kPollTimer;
+    // The poll timer's own message has just run the tick: its work again would only poll the
+    // driver's link a second time, on the driver's thread, in every tick.
+    if (!pollTick && !CjdDriverCallWaiting()) {
         m_engineGlobal.Tick();
         RefreshStatusEverySecond();
         if (TickDifference(LastTemplateIdle, timeGetTime()) >= kTemplateIdleFromMessagesMs)
@@ -117,9 +122,6 @@ BOOL CVexloraApp::IsIdleMessage(MSG* pMsg) {
     // Any message but the poll timer's own may have changed what the documents' idle step
     // and the status are to take in, and what the toolkit does with it (a button's click)
     // comes after this: the timer ticks again until both followed, in a later tick.
-    CMainFrame* frame = GetMainFrame();
-    const bool pollTick = frame && frame->m_hWnd && pMsg->hwnd == frame->m_hWnd &&
-                          pMsg->message == WM_TIMER && pMsg->wParam == CMainFrame::kPollTimer;
     if (idle && !pollTick) {
         m_settle.documents = m_settle.status = true;
         if (frame)

@@ -119,9 +119,11 @@ class PollTimerDriver {
 public:
     explicit PollTimerDriver(CVexloraApp& app) : m_app(app) {}
     CMainFrame& Frame() const { return *m_app.GetMainFrame(); }
+    // As the loop dispatches it: the frame's handler, then the application hears it.
     void Tick(DWORD after = 600) {
         g_now += after;
         Frame().SendMessage(WM_TIMER, CMainFrame::kPollTimer, 0);
+        Message(WM_TIMER, CMainFrame::kPollTimer);
     }
     void Message(UINT id, WPARAM wParam = 0) {
         MSG msg{};
@@ -259,7 +261,7 @@ TEST_F(AppTickProgram, TheTimerKeepsPollingTheLinkOfABoxOfItsOwn) {
     const int polls = box.Count(115);
     EXPECT_EQ(timer.TicksToRest(6), -1);
     EXPECT_EQ(frame->GetPollPeriod(), 500u);
-    EXPECT_GE(box.Count(115) - polls, 6) << "every tick polls the link";
+    EXPECT_EQ(box.Count(115) - polls, 6) << "every tick polls the link, once";
 
     for (const std::int32_t id : {CjeFaceSpec::kNoneInterfaceId, CjeFaceSpec::kNoInterfaceId}) {
         box.face.m_spec.m_faceInfo.interfaceId = id;
