@@ -13,14 +13,16 @@
 
 namespace {
 
-bool IsOrderedValue(double v) {
-    return !IsMissing(v);
-}
-
 // A value with no place among the others: a mark or NaN, which an order puts after every
 // value that has one.
 bool IsUnordered(double v) {
     return IsMissing(v) || std::isnan(v);
+}
+
+// A value the searches may stop at. A NaN is none: it stands among the marks at the order's
+// end, and a search that took it found a position with no value there.
+bool IsOrderedValue(double v) {
+    return !IsUnordered(v);
 }
 
 // One item's sort key for channels that order by value: values with a place first, then the
@@ -80,6 +82,7 @@ void CjeOrder::Serialize(CxxArchive& ar) {
     m_implicit = false;
     m_valuedInItemOrder = false;
     m_count = 0;
+    DropGaps();
 }
 
 double CjeOrder::OwnerValue(int item) const {
@@ -103,6 +106,7 @@ void CjeOrder::Clear() {
     m_implicit = false;
     m_valuedInItemOrder = false;
     m_count = 0;
+    DropGaps();
 }
 
 void CjeOrder::Reserve(int count) {
@@ -144,6 +148,63 @@ bool AnyHidden(CjeChannel* channel, int count) {
 
 } // namespace
 
+void CjeOrder::DropGaps() {
+    std::vector<Gap>().swap(m_gaps);
+    m_gapItems = 0;
+    m_gapHint = 0;
+}
+
+void CjeOrder::AddGapItem(int item) {
+    if (!m_gaps.empty() && m_gaps.back().start + m_gaps.back().length == item)
+        ++m_gaps.back().length;
+    else
+        m_gaps.push_back(Gap{item, 1, m_gapItems});
+    ++m_gapItems;
+}
+
+template <class KeyOf>
+int CjeOrder::LastGapAtOrBefore(int x, KeyOf key) const {
+    const int n = static_cast<int>(m_gaps.size());
+    if (n == 0 || x < key(m_gaps[0]))
+        return -1;
+    const auto holds = [&](int k) { return key(m_gaps[k]) <= x && (k + 1 == n || x < key(m_gaps[k + 1])); };
+    const int hint = std::clamp(m_gapHint, 0, n - 1);
+    if (holds(hint))
+        return hint;
+    if (hint + 1 < n && holds(hint + 1))
+        return m_gapHint = hint + 1;
+    const auto after = std::upper_bound(m_gaps.begin(), m_gaps.end(), x,
+                                        [&](int value, const Gap& gap) { return value < key(gap); });
+    return m_gapHint = static_cast<int>(after - m_gaps.begin()) - 1;
+}
+
+int CjeOrder::ImplicitItemAt(int position) const {
+    if (m_gaps.empty())
+        return position;
+    const int valued = ValuedCount();
+    if (position < valued) {
+        // The valued items before a run are its start less the run's items before it.
+        const int k = LastGapAtOrBefore(position, [](const Gap& g) { return g.start - g.before; });
+        return k < 0 ? position
+                     : position + m_gaps[static_cast<std::size_t>(k)].before +
+                           m_gaps[static_cast<std::size_t>(k)].length;
+    }
+    const int rank = position - valued;
+    const Gap& gap =
+        m_gaps[static_cast<std::size_t>(LastGapAtOrBefore(rank, [](const Gap& g) { return g.before; }))];
+    return gap.start + (rank - gap.before);
+}
+
+int CjeOrder::ImplicitPositionOf(int item) const {
+    const int k = LastGapAtOrBefore(item, [](const Gap& g) { return g.start; });
+    if (k < 0)
+        return item;
+    const Gap& gap = m_gaps[static_cast<std::size_t>(k)];
+    if (item < gap.start + gap.length)
+        return ValuedCount() + gap.before + (item - gap.start);
+    return item - gap.before - gap.length;
+}
+
 void CjeOrder::SetImplicit(int count) {
     // The arrays of an earlier order give back their memory: a long recording's four
     // arrays are most of what an order costs.
@@ -163,23 +224,31 @@ void CjeOrder::Materialize() {
         return;
     const auto n = static_cast<std::size_t>(m_count);
     const std::size_t room = std::max(n, static_cast<std::size_t>(std::max(m_room, 0)));
-    for (std::vector<std::int32_t>* items :
-         {&m_visibleItems, &m_sortedItems, &m_sortedPositionOf, &m_visiblePositionOf}) {
+    // With no hidden rows the visible items are the sorted ones and share their positions,
+    // as a rebuild leaves them.
+    for (std::vector<std::int32_t>* items : {&m_visibleItems, &m_sortedItems, &m_sortedPositionOf}) {
         items->clear();
         items->reserve(room);
-        for (std::size_t i = 0; i < n; ++i)
-            items->push_back(static_cast<std::int32_t>(i));
     }
+    m_visiblePositionOf.clear();
+    m_sortedItems.resize(n);
+    for (std::size_t p = 0; p < n; ++p)
+        m_sortedItems[p] = ImplicitItemAt(static_cast<int>(p));
+    m_sortedPositionOf.resize(n);
+    for (std::size_t p = 0; p < n; ++p)
+        m_sortedPositionOf[static_cast<std::size_t>(m_sortedItems[p])] = static_cast<std::int32_t>(p);
+    m_visibleItems.assign(m_sortedItems.begin(), m_sortedItems.end());
+    m_identity = GapsOnlyAtEnd();
     m_implicit = false;
-    m_identity = true;
+    DropGaps();
 }
 
 std::vector<std::int32_t> CjeOrder::GetSortedItems() const {
     if (!m_implicit)
         return m_sortedItems;
     std::vector<std::int32_t> items(static_cast<std::size_t>(m_count));
-    for (int i = 0; i < m_count; ++i)
-        items[static_cast<std::size_t>(i)] = i;
+    for (int p = 0; p < m_count; ++p)
+        items[static_cast<std::size_t>(p)] = ImplicitItemAt(p);
     return items;
 }
 
@@ -195,7 +264,9 @@ void CjeOrder::Rebuild() {
     m_ascending = !m_channel || maximum - minimum >= 0;
 
     const int count = m_channel ? std::max(m_channel->GetItemCount(), 0) : 0;
-    if (count < 2 && !AnyHidden(m_channel, count)) {
+    DropGaps();
+    const bool byValue = m_channel && m_channel->OrdersByValue();
+    if (count < 2 && !byValue && !AnyHidden(m_channel, count)) {
         SetImplicit(count);
         return;
     }
@@ -209,15 +280,16 @@ void CjeOrder::Rebuild() {
     };
 
     m_valuedInItemOrder = true;
-    if (count < 2)
+    if (count < 2 && !byValue)
         identity();
-    if (count >= 2) {
+    if (count >= 2 || byValue) {
         bool sorted = false;
-        if (m_channel->OrdersByValue()) {
+        if (byValue) {
             // A recording's time comes in order, perhaps with items whose time is missing: one
             // look at the values tells, before keys for a million items are made and sorted.
             // When the values never fall back against the direction the order is the items
-            // with a value as they stand, then those without, as they stand too.
+            // with a value as they stand, then those without, as they stand too: held as the
+            // runs of items without a value, with no array of a million items to fill.
             const bool ascending = m_ascending;
             const double* column = m_channel->GetValueColumn(0, count);
             const auto valueOf = [this, column](int i) {
@@ -232,6 +304,7 @@ void CjeOrder::Rebuild() {
             for (int i = 0; i < count && inOrder && !numbers; ++i) {
                 const double v = valueOf(i);
                 if (IsUnordered(v)) {
+                    AddGapItem(i);
                     ++unordered;
                     continue;
                 }
@@ -239,10 +312,11 @@ void CjeOrder::Rebuild() {
                 previous = v;
                 havePrevious = true;
             }
-            if (inOrder && unordered == 0 && !AnyHidden(m_channel, count)) {
+            if (inOrder && !AnyHidden(m_channel, count)) {
                 SetImplicit(count);
                 return;
             }
+            DropGaps();
             m_implicit = false;
             m_sortedItems.resize(static_cast<std::size_t>(count));
             if (inOrder) {
@@ -331,15 +405,30 @@ void CjeOrder::SettlePositionRange() const {
 }
 
 bool CjeOrder::RefreshImplicit(int item, int count) {
-    if (item < 0 || item >= count || item > m_count || count != m_count + (item == m_count ? 1 : 0))
+    const bool append = item == m_count && count == m_count + 1;
+    if (item < 0 || (!append && (item >= m_count || count != m_count)))
         return false;
-    if (item == m_count && IsHidden(item))
+    if (append && IsHidden(item))
         return false;
-    // The item stays in its own place when it sorts after the one before and not after
-    // the one behind it, by the same comparison a rebuild uses.
-    if (item > 0 && m_channel->CompareItems(item - 1, item, m_ascending) >= 0)
+    // An item without a place by value goes after every other such item when it is the
+    // last one; one that lost its value elsewhere moves among them.
+    if (m_channel->OrdersByValue() && IsUnordered(OwnerValue(item))) {
+        if (!append)
+            return false;
+        AddGapItem(item);
+        m_count = count;
+        m_positionRangeStale = true;
+        return true;
+    }
+    // The item stays in its place among the valued items when it sorts after the one before
+    // and not after the one behind it, by the same comparison a rebuild uses.
+    const int valued = ValuedCount();
+    const int position = append ? valued : ImplicitPositionOf(item);
+    if (position >= valued && !append)
         return false;
-    if (item + 1 < count && m_channel->CompareItems(item + 1, item, m_ascending) < 0)
+    if (position > 0 && m_channel->CompareItems(ImplicitItemAt(position - 1), item, m_ascending) >= 0)
+        return false;
+    if (position + 1 < valued && m_channel->CompareItems(ImplicitItemAt(position + 1), item, m_ascending) < 0)
         return false;
     m_count = count;
     m_positionRangeStale = true;
@@ -469,7 +558,7 @@ void CjeOrder::RefreshPositionRange() {
 
 int CjeOrder::VisiblePositionOf(int item) const {
     if (m_implicit)
-        return item >= 0 && item < m_count ? item : -1;
+        return item >= 0 && item < m_count ? ImplicitPositionOf(item) : -1;
     const std::vector<std::int32_t>& positions =
         (m_visiblePositionOf.empty() && m_visibleItems.size() == m_sortedItems.size()) ? m_sortedPositionOf
                                                                                        : m_visiblePositionOf;
@@ -482,7 +571,7 @@ int CjeOrder::ItemAtPosition(int position) const {
     if (position < 0 || position >= GetVisibleCount())
         return -1;
     if (m_implicit)
-        return position;
+        return ImplicitItemAt(position);
     return m_visibleItems[static_cast<std::size_t>(position)];
 }
 
@@ -490,7 +579,7 @@ int CjeOrder::SortedItemAt(int position) const {
     if (position < 0 || position >= GetSortedCount())
         return -1;
     if (m_implicit)
-        return position;
+        return ImplicitItemAt(position);
     return m_sortedItems[static_cast<std::size_t>(position)];
 }
 
@@ -524,9 +613,10 @@ int CjeOrder::FirstReaching(double x) const {
     const CjeValueReader values(m_channel);
     const std::int32_t* items = m_visibleItems.data();
     auto* real = dynamic_cast<CjeChannelReal*>(m_channel);
-    // Every item in its own place: a block of the store whose values all fall short of x
-    // (or that holds none) has no position to stop at.
-    if (real && count > 0 && IsIdentity()) {
+    // Every item with a value in its own order: a block of the store whose values all fall
+    // short of x (or that holds none) has no position to stop at, and the first item that
+    // reaches x has the first such position (an item without a value reaches nothing).
+    if (real && count > 0 && (m_implicit || IsIdentity())) {
         constexpr int kBlock = static_cast<int>(CjeBlockExtremes::kBlock);
         const std::vector<CjeValueSpan>& spans = real->GetBlockExtremes();
         for (int start = 0; start < count; start += kBlock) {
@@ -539,12 +629,12 @@ int CjeOrder::FirstReaching(double x) const {
             const int end = std::min(start + kBlock, count);
             for (int i = start; i < end; ++i)
                 if (reaches(values(i)))
-                    return i;
+                    return m_implicit ? ImplicitPositionOf(i) : i;
         }
         return count;
     }
     for (int i = 0; i < count; ++i)
-        if (reaches(values(m_implicit ? i : items[i])))
+        if (reaches(values(m_implicit ? ImplicitItemAt(i) : items[i])))
             return i;
     return count;
 }

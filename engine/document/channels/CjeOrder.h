@@ -2,9 +2,11 @@
 // analysis can treat the channel as an x axis. An item indexes the channel's values; a
 // position indexes the visible order (the sorted items without the rows the Table hides).
 // The order is derived data: rebuilt on demand, kept up to date item by item while items
-// are appended or changed, and only a reserved count is stored. An order whose items all
-// stand in their own places and none hidden (a time that only grows) is kept as a count
-// alone: the arrays are built the first time an item moves or a row is hidden.
+// are appended or changed, and only a reserved count is stored. An order whose items with a
+// value stand in their own order, followed by the others in theirs, and none hidden (a time
+// that only grows, perhaps with gaps where a logger dropped readings) is kept as a count and
+// the runs of items without a value: the arrays are built the first time an item moves or a
+// row is hidden.
 #pragma once
 
 #include "engine/document/parts/CjeDocRoot.h"
@@ -47,10 +49,12 @@ public:
     // Position and item are one: the items stand in their own places and the Table hides
     // none of them. A hidden row moves every visible item after it to an earlier position.
     bool IsIdentity() const {
-        return m_implicit || (m_identity && m_visibleItems.size() == m_sortedItems.size());
+        return m_implicit ? GapsOnlyAtEnd() : m_identity && m_visibleItems.size() == m_sortedItems.size();
     }
-    // True while the order is held as a count without arrays.
-    bool IsImplicit() const { return m_implicit; }
+    // True while the order is held as a count alone: every item in its own place.
+    bool IsImplicit() const { return m_implicit && m_gaps.empty(); }
+    // True while the order is held as a count and its gaps, without arrays.
+    bool HoldsNoArrays() const { return m_implicit; }
     // The sorted order is the items whose value has a place (no mark, no NaN) in their own
     // order, followed by the others in theirs: a recorded time with gaps. Known from the
     // last rebuild; a step that moved items leaves it false until the next one.
@@ -60,7 +64,7 @@ public:
     // Copies, for checks and small orders; walks over many items go by ItemAtPosition.
     std::vector<std::int32_t> GetSortedItems() const;
     std::vector<std::int32_t> GetVisibleItems() const;
-    // The visible items in place; null while the order is a count alone.
+    // The visible items in place; null while the order is held without arrays.
     const std::int32_t* VisibleItemsData() const { return m_implicit ? nullptr : m_visibleItems.data(); }
     // Worked out when read after items were appended or moved: a recording appends far more
     // items than anything reads the range.
@@ -103,12 +107,35 @@ private:
     void UpdateOwnerPositionRange();
     // The range of the owner's displayed values, when an item refresh left it to be worked out.
     void SettlePositionRange() const;
-    // Turns the count-only identity into arrays, for the steps that move or hide items.
+    // Turns the order held without arrays into arrays, for the steps that move or hide items.
     void Materialize();
-    // The identity over count items, held as the count alone.
+    // The order over count items held without arrays: the items with a value in their own
+    // order, then those of the gaps (already in m_gaps) in theirs.
     void SetImplicit(int count);
-    // Refresh of an item while the order is a count alone; false when the arrays are needed.
+    // Refresh of an item while the order is held without arrays; false when the arrays are
+    // needed.
     bool RefreshImplicit(int item, int count);
+
+    // A run of items without a place by value (a mark or NaN) in an order held without
+    // arrays: items start .. start + length - 1, after `before` such items of earlier runs.
+    // Runs never touch, so every run but a first one at item 0 has a valued item before it.
+    struct Gap {
+        std::int32_t start;
+        std::int32_t length;
+        std::int32_t before;
+    };
+    int ValuedCount() const { return m_count - m_gapItems; }
+    bool GapsOnlyAtEnd() const {
+        return m_gaps.empty() || (m_gaps.size() == 1 && m_gaps[0].start + m_gaps[0].length == m_count);
+    }
+    void AddGapItem(int item);
+    void DropGaps();
+    // The last run whose key (rising from run to run) is at most x; -1 when there is none.
+    // Walks over the positions one after another find it next to the last one found.
+    template <class KeyOf>
+    int LastGapAtOrBefore(int x, KeyOf key) const;
+    int ImplicitItemAt(int position) const;
+    int ImplicitPositionOf(int item) const;
 
     std::vector<std::int32_t> m_visibleItems;
     std::vector<std::int32_t> m_sortedItems;
@@ -121,6 +148,9 @@ private:
     bool m_valid = false;
     bool m_implicit = false;
     bool m_valuedInItemOrder = false;
-    int m_count = 0; // items in the count-only identity
+    int m_count = 0; // items in the order held without arrays
     int m_room = 0;  // the last room asked for, stored while no arrays hold it
+    std::vector<Gap> m_gaps;
+    int m_gapItems = 0; // the items of m_gaps
+    mutable int m_gapHint = 0;
 };

@@ -366,7 +366,7 @@ void SearchStretch(CjeOrder& order, const std::vector<CjeChannel*>& channels, in
     static_assert(kSearchBlock == static_cast<int>(CjeBlockExtremes::kBlock));
     CjeChannel* x = order.GetChannel();
     const int count = last - first + 1;
-    // An order held as a count alone has its items made for the stretch only.
+    // An order held without arrays has its items made for the stretch only.
     std::vector<std::int32_t> made;
     const std::int32_t* at = order.VisibleItemsData();
     if (at) {
@@ -374,7 +374,7 @@ void SearchStretch(CjeOrder& order, const std::vector<CjeChannel*>& channels, in
     } else {
         made.resize(static_cast<std::size_t>(std::max(count, 0)));
         for (int k = 0; k < count; ++k)
-            made[static_cast<std::size_t>(k)] = first + k;
+            made[static_cast<std::size_t>(k)] = order.ItemAtPosition(first + k);
         at = made.data();
     }
     bool consecutive = true;

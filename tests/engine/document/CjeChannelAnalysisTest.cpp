@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -232,26 +233,41 @@ TEST_F(ChannelAnalysisTest, RunningAreaPutsTheLivePointInItsPlace) {
     EXPECT_DOUBLE_EQ(y->GetRunningArea(x, 4), 6);
 }
 
-// An order whose items already stand in their places is held without arrays; every
-// look-up must answer as the arrays would, worked out here by a stable sort of the values
-// without the hidden rows, also after appends that keep or break the order.
+// An order whose items already stand in their places, or whose valued items do with gaps
+// of items without a value (last in the order), is held without arrays; every look-up must
+// answer as the arrays would, worked out here by a stable sort of the values without the
+// hidden rows, also after appends that keep or break the order.
 TEST_F(ChannelAnalysisTest, AnOrderHeldAsACountAnswersAsItsArraysWould) {
+    const double nan = std::nan("");
     struct Case {
         const char* what;
         std::vector<double> values;
         std::set<int> hidden;
         std::vector<double> appended;
-        bool implicitAfter;
+        bool implicitAfter;      // a count alone
+        bool withoutArraysAfter; // a count and the gaps
     } cases[] = {
-        {"empty", {}, {}, {}, true},
-        {"one item", {4}, {}, {}, true},
-        {"in order", {0, 1, 1, 2, 5}, {}, {}, true},
-        {"appended in order", {0, 1, 2}, {}, {2, 3, 7}, true},
-        {"one out of order appended", {0, 1, 2, 3}, {}, {5, 1.5, 6}, false},
-        {"hidden row", {0, 1, 2, 3}, {2}, {}, false},
-        {"hidden row appended", {0, 1, 2}, {3}, {4}, false},
-        {"out of order", {2, 0, 1}, {}, {}, false},
-        {"removed item leaves a missing value", {0, 1, m, 3}, {}, {}, false},
+        {"empty", {}, {}, {}, true, true},
+        {"one item", {4}, {}, {}, true, true},
+        {"in order", {0, 1, 1, 2, 5}, {}, {}, true, true},
+        {"appended in order", {0, 1, 2}, {}, {2, 3, 7}, true, true},
+        {"one out of order appended", {0, 1, 2, 3}, {}, {5, 1.5, 6}, false, false},
+        {"hidden row", {0, 1, 2, 3}, {2}, {}, false, false},
+        {"hidden row appended", {0, 1, 2}, {3}, {4}, false, false},
+        {"out of order", {2, 0, 1}, {}, {}, false, false},
+        {"removed item leaves a missing value", {0, 1, m, 3}, {}, {}, false, true},
+        {"gaps at the start, in runs and at the end", {m, m, 0, 1, nan, f, 1, 4, m}, {}, {}, false, true},
+        {"only a gap at the end", {0, 1, 2, m, nan}, {}, {}, false, true},
+        {"no item with a value", {m, nan, f}, {}, {}, false, true},
+        {"one item without a value", {nan}, {}, {}, false, true},
+        {"a step back between gaps", {0, m, 3, 2, m, 4}, {}, {}, false, false},
+        {"gaps with a hidden row", {0, m, 1, 2, m}, {2}, {}, false, false},
+        {"a hidden item of a gap", {0, m, 1}, {1}, {}, false, false},
+        {"appended into gaps and after them", {0, m, 1}, {}, {m, 2, nan, f, 3, 3}, false, true},
+        {"appended gaps after a recording in order", {0, 1}, {}, {m, m, 5}, false, true},
+        {"appended out of order after a gap", {0, m, 2}, {}, {1}, false, false},
+        {"appended to a recording without values", {m, m}, {}, {m, 5, 6}, false, true},
+        {"appended hidden after a gap", {0, m, 2}, {4}, {3, 4}, false, false},
     };
     AnalysisChannel* rows = Make(CjeSOBKind::ItemChannel, {});
     for (const Case& c : cases) {
@@ -271,16 +287,18 @@ TEST_F(ChannelAnalysisTest, AnOrderHeldAsACountAnswersAsItsArraysWould) {
         }
         CjeOrder& valid = x->GetValidOrder();
         EXPECT_EQ(valid.IsImplicit(), c.implicitAfter);
+        EXPECT_EQ(valid.HoldsNoArrays(), c.withoutArraysAfter);
 
         std::vector<std::int32_t> sorted(static_cast<std::size_t>(total));
         for (int i = 0; i < total; ++i)
             sorted[static_cast<std::size_t>(i)] = i;
+        const auto unordered = [](double v) { return v == m || v == f || v != v; };
         std::stable_sort(sorted.begin(), sorted.end(), [&](std::int32_t a, std::int32_t b) {
             const double u = all[static_cast<std::size_t>(a)];
             const double v = all[static_cast<std::size_t>(b)];
-            if ((u == m) != (v == m))
-                return v == m;
-            return u != m && u < v;
+            if (unordered(u) != unordered(v))
+                return unordered(v);
+            return !unordered(u) && u < v;
         });
         std::vector<std::int32_t> visible;
         for (std::int32_t item : sorted)
@@ -309,10 +327,16 @@ TEST_F(ChannelAnalysisTest, AnOrderHeldAsACountAnswersAsItsArraysWould) {
         if (!visible.empty()) {
             // The first visible position at or after 1, by a walk over the expected order.
             int want = 0;
-            while (want < static_cast<int>(visible.size()) &&
-                   all[static_cast<std::size_t>(visible[static_cast<std::size_t>(want)])] < 1)
+            const auto valueAt = [&](int p) {
+                return all[static_cast<std::size_t>(visible[static_cast<std::size_t>(p)])];
+            };
+            while (want < static_cast<int>(visible.size()) && !unordered(valueAt(want)) && valueAt(want) < 1)
                 ++want;
             EXPECT_EQ(valid.FindFirstAtOrAfter(1), want);
+            int last = static_cast<int>(visible.size()) - 1;
+            while (last >= 0 && (unordered(valueAt(last)) || valueAt(last) > 1))
+                --last;
+            EXPECT_EQ(valid.FindLastAtOrBefore(1), last);
         }
     }
 }

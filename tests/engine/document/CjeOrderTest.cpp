@@ -156,6 +156,93 @@ TEST(CjeOrder, TheOrderIsTheSortByValueWhateverTheValuesHold) {
     }
 }
 
+// A time whose valued items stand in their own order, with gaps of items without a value,
+// is held without arrays; every look-up answers as the same order held in arrays does (made
+// so by a refresh of an item of a gap), and its items and positions are those of a sort by
+// hand. The long recording's gaps straddle the store's blocks, which the searches pass over.
+TEST(CjeOrder, AnOrderWithGapsAnswersAsItsArraysDo) {
+    const double nan = std::nan("");
+    std::vector<double> recording(3000);
+    for (std::size_t i = 0; i < recording.size(); ++i)
+        recording[i] = i < 10 || i % 300 >= 250 && i % 300 < 263 || i > 2990 ? (i % 3 ? m : nan) : i * 0.5;
+    const struct Case {
+        const char* what;
+        std::vector<double> values;
+        bool falling = false; // drawn from high to low
+    } cases[] = {
+        {"gap at the start", {m, m, 1, 2, 3}},
+        {"gap at the end", {1, 2, 3, m, f}},
+        {"gaps in runs, ties", {1, m, m, 2, 2, nan, m, 4, 4, m}},
+        {"no item with a value", {m, nan, f, m}},
+        {"falling between gaps", {9, m, 7, 7, nan, 1}, true},
+        {"long recording", recording},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = static_cast<int>(c.values.size());
+        CjeChannelReal channel, slow;
+        for (CjeChannelReal* each : {&channel, &slow}) {
+            if (c.falling)
+                each->GetScale().SetRange(CjeMinMaxReal(10, 0));
+            Fill(*each, c.values);
+        }
+        const CjeOrder& order = channel.GetValidOrder();
+        ASSERT_TRUE(order.HoldsNoArrays());
+        const auto gap = std::find_if(c.values.begin(), c.values.end(),
+                                      [](double v) { return v == m || v == f || v != v; });
+        slow.GetValidOrder().Refresh(static_cast<int>(gap - c.values.begin()));
+        const CjeOrder& arrays = slow.GetValidOrder();
+        ASSERT_FALSE(arrays.HoldsNoArrays());
+
+        double lo = 0, hi = 0;
+        channel.GetDisplayedRange(lo, hi);
+        const std::vector<std::int32_t> want = SortedByHand(c.values, hi - lo >= 0);
+        EXPECT_EQ(order.GetSortedItems(), want);
+        EXPECT_EQ(order.GetVisibleItems(), want);
+        EXPECT_EQ(arrays.GetSortedItems(), want);
+        EXPECT_TRUE(order.IsValuedInItemOrder());
+        EXPECT_EQ(order.IsIdentity(), arrays.IsIdentity());
+        // Walked both ways, and jumping, so that no look-up leans on the one before.
+        std::vector<int> positions;
+        for (int p = -1; p <= n; ++p)
+            positions.push_back(p);
+        for (int p = n; p >= -1; --p)
+            positions.push_back(p);
+        for (int k = 0; k <= n; ++k)
+            positions.push_back(static_cast<int>((k * 7919L) % (n + 1)));
+        for (int p : positions) {
+            const bool in = p >= 0 && p < n;
+            ASSERT_EQ(order.ItemAtPosition(p), in ? want[static_cast<std::size_t>(p)] : -1) << p;
+            ASSERT_EQ(order.SortedItemAt(p), order.ItemAtPosition(p)) << p;
+            ASSERT_EQ(order.VisiblePositionOf(p), arrays.VisiblePositionOf(p)) << p;
+        }
+        // Every value, the points between them and beyond both ends.
+        std::vector<double> probes = {-1e9, 1e9, m};
+        for (double v : c.values)
+            if (v == v && v != m && v != f)
+                probes.insert(probes.end(), {v, v - 0.25, v + 0.25});
+        for (double x : probes) {
+            ASSERT_EQ(order.FindPosition(x), arrays.FindPosition(x)) << x;
+            ASSERT_EQ(order.FindFirstAtOrAfter(x), arrays.FindFirstAtOrAfter(x)) << x;
+            ASSERT_EQ(order.FindLastAtOrBefore(x), arrays.FindLastAtOrBefore(x)) << x;
+            int first = -1, last = -1, firstArrays = -1, lastArrays = -1;
+            ASSERT_EQ(order.FindRange(x, x + 3, first, last),
+                      arrays.FindRange(x, x + 3, firstArrays, lastArrays));
+            ASSERT_EQ(first, firstArrays) << x;
+            ASSERT_EQ(last, lastArrays) << x;
+        }
+        EXPECT_EQ(order.GetPositionRangeStored().min, arrays.GetPositionRangeStored().min);
+        EXPECT_EQ(order.GetPositionRangeStored().max, arrays.GetPositionRangeStored().max);
+        for (int item = 0; item < n; item += std::max(1, n / 50)) {
+            int a = item, b = item;
+            double va = 0, vb = 0;
+            ASSERT_EQ(order.FindNearestValid(&channel, a, va), arrays.FindNearestValid(&channel, b, vb));
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(va, vb);
+        }
+    }
+}
+
 TEST(CjeOrder, FindPositionTakesTheNearestAndTheEarlierOnATie) {
     CjeChannelReal channel;
     Fill(channel, {20, 0, 10, m});
@@ -189,28 +276,33 @@ TEST(CjeOrder, NormalisedValuesFollowTheDisplayedRange) {
     EXPECT_EQ(order.NormalisedValueAt(2, &channel), 0) << "a range without width maps to its start";
 }
 
-// The binary searches against a plain scan, over every kind of position the values give.
+// The binary searches against a plain scan, over every kind of position the values give. A
+// NaN has no place among the values, as a mark has none: the last position at or before a
+// value used to be a NaN's at the order's end.
 TEST(CjeOrder, StretchEndsMatchAPlainScan) {
-    CjeChannelReal channel;
-    std::vector<double> values;
+    std::vector<double> pairs;
     for (int i = 0; i < 37; ++i)
-        values.push_back((i * 7) % 37 / 2); // pairs of equal values
-    values.push_back(m);
-    values.push_back(f);
-    Fill(channel, values);
-    CjeOrder& order = channel.GetValidOrder();
-    const int count = order.GetVisibleCount();
-    for (double x = -2; x <= 20; x += 0.5) {
-        int first = 0;
-        while (first < count && order.ValueAt(first, &channel) != m && order.ValueAt(first, &channel) != f &&
-               order.ValueAt(first, &channel) < x)
-            ++first;
-        int last = count - 1;
-        while (last >= 0 && (order.ValueAt(last, &channel) == m || order.ValueAt(last, &channel) == f ||
-                             order.ValueAt(last, &channel) > x))
-            --last;
-        EXPECT_EQ(order.FindFirstAtOrAfter(x), first) << x;
-        EXPECT_EQ(order.FindLastAtOrBefore(x), last) << x;
+        pairs.push_back((i * 7) % 37 / 2); // pairs of equal values
+    pairs.insert(pairs.end(), {m, f, std::nan("")});
+    for (const std::vector<double>& values : {pairs, {0.0, 1.0, std::nan("")}, {std::nan(""), m}}) {
+        CjeChannelReal channel;
+        Fill(channel, values);
+        CjeOrder& order = channel.GetValidOrder();
+        const int count = order.GetVisibleCount();
+        const auto placed = [&](int p) {
+            const double v = order.ValueAt(p, &channel);
+            return v != m && v != f && v == v;
+        };
+        for (double x = -2; x <= 20; x += 0.5) {
+            int first = 0;
+            while (first < count && placed(first) && order.ValueAt(first, &channel) < x)
+                ++first;
+            int last = count - 1;
+            while (last >= 0 && (!placed(last) || order.ValueAt(last, &channel) > x))
+                --last;
+            EXPECT_EQ(order.FindFirstAtOrAfter(x), first) << count << " items, " << x;
+            EXPECT_EQ(order.FindLastAtOrBefore(x), last) << count << " items, " << x;
+        }
     }
 }
 
@@ -257,6 +349,14 @@ TEST(CjeOrder, NearestValidLooksForwardBeforeBackward) {
     item = 4;
     ASSERT_TRUE(order.FindNearestValid(&y, item, value));
     EXPECT_EQ(item, 2);
+
+    // A NaN is no value to stop at: the search went no further than the item itself.
+    CjeChannelReal nans;
+    Fill(nans, {4, std::nan(""), 6, m, m});
+    item = 1;
+    ASSERT_TRUE(order.FindNearestValid(&nans, item, value));
+    EXPECT_EQ(item, 2);
+    EXPECT_EQ(value, 6);
 
     // An item outside the order starts at the position of its value.
     item = -1;
