@@ -628,20 +628,52 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
             // its items one by one as below, but read a block at a time. When the values it
             // has all lie inside the ranges, its items with both values make a block of
             // their own, gathered as a block across columns is.
-            if (!read) {
-                readX();
-                readY();
-            }
             const bool inside = bx.min <= bx.max && by.min <= by.max && xr.Contains(bx.min) &&
                                 xr.Contains(bx.max) && yr.Contains(by.min) && yr.Contains(by.max);
-            double xs[B], ys[B];
-            int n = 0;
             // Where neither mark lies between a block's extremes, a value between them is a
             // graph value and any other (a mark, a NaN) is not: one comparison with each
             // extreme tells them apart, and no item takes a branch.
             auto marksWithin = [](const CdwBlockSummary& s) {
                 return s.min <= kMissingValue && kFailedValue <= s.max;
             };
+            // On one column, with a graph value at every item of the channel, the marks are
+            // the rows of the channel's values at the items whose x has a value: the runs
+            // between the gaps of x go to the field whole, as a block without gaps does. None
+            // adds anything when those rows are all marked already or the column lies off
+            // the field, and then the block is not read.
+            if (inside && by.invalid == 0 && !marksWithin(bx)) {
+                const int column = mx.MapValid(bx.min);
+                const int a = my.MapValid(by.min), b = my.MapValid(by.max);
+                const int lo = std::min(a, b), hi = std::max(a, b);
+                const bool onField = field.HasColumn(column);
+                if (mx.MapValid(bx.max) == column &&
+                    (!onField || (field.HasRows(lo, hi) && lo > -kdwPixelLimit && hi < kdwPixelLimit))) {
+                    if (onField && !field.Covers(column, lo, hi)) {
+                        if (!read) {
+                            readX();
+                            readY();
+                        }
+                        const auto valued = [&](int i) { return xv[i] >= bx.min && xv[i] <= bx.max; };
+                        for (int i = 0; i < B;) {
+                            while (i < B && !valued(i))
+                                ++i;
+                            const int start = i;
+                            while (i < B && valued(i))
+                                ++i;
+                            if (i > start)
+                                field.AddInRows(column, yv + start, i - start, my, lo, hi);
+                        }
+                    }
+                    pos += B - 1;
+                    continue;
+                }
+            }
+            if (!read) {
+                readX();
+                readY();
+            }
+            double xs[B], ys[B];
+            int n = 0;
             if (inside && !marksWithin(bx) && !marksWithin(by)) {
                 for (int i = 0; i < B; ++i) {
                     const double x = xv[i], y = yv[i];

@@ -422,52 +422,56 @@ TEST_F(TraceBench, DrawItemsInRecordingOrderDrawsWhatTheWholeWalkDraws) {
 // A recorded time with gaps (missing and NaN times: in runs across blocks' edges, a whole
 // block, at the start and at the end) orders the items that have a time as recorded and the
 // others after them. Drawn as recorded where the order says so, the marks and the line give
-// the pixels of the walk through the order's positions, item by item or gathered by column.
+// the pixels of the walk through the order's positions, item by item or gathered by column,
+// also where a column holds whole blocks, whose gaps leave marks already made to pass over.
 TEST_F(TraceBench, ATimeWithGapsDrawsWhatTheWalkThroughItsOrderDraws) {
-    const int n = 30000;
-    std::vector<double> values = NoisySeries(n, 5);
-    for (int i = 0; i < n; i += 777)
-        values[static_cast<std::size_t>(i)] = kMissingValue; // the channel's own gaps
-    Build(std::move(values), 0, 10);
-    std::vector<double> t(static_cast<std::size_t>(n));
-    std::vector<int> timed, untimed;
-    for (int i = 0; i < n; ++i) {
-        const bool gap = i < 3 || i >= n - 2 || i % 1000 >= 990 || (i >= 5100 && i < 5400);
-        t[static_cast<std::size_t>(i)] = !gap ? i * 0.01 : i % 2 ? kMissingValue : std::nan("");
-        (gap ? untimed : timed).push_back(i);
-    }
-    w.time.SetValues(std::move(t));
-    w.time.SetRange(0, (n - 1) * 0.01);
-    std::vector<int> items = timed;
-    items.insert(items.end(), untimed.begin(), untimed.end());
-    FakeOrder order(items);
-    w.time.order = &order;
-    w.part.param.format = ChartFormat::OneAxis;
-    GraphSurface s(700, 400);
-    const auto blank = s.Bits();
-    struct {
-        bool join;
-        int style, size;
-    } looks[] = {{false, 0, 0}, {false, 0, 2}, {true, 0, 0}, {true, 1, 1}};
-    // The whole time, and a part of it whose edges cut blocks with gaps.
-    for (const auto& [from, to] : {std::pair{0.0, (n - 1) * 0.01}, std::pair{61.3, 142.7}})
-        for (const auto& look : looks) {
-            SCOPED_TRACE(from);
-            w.time.SetRange(from, to);
-            w.part.param.joinPoints = look.join;
-            w.part.param.joinStyle = look.style;
-            w.part.param.pointSize = look.size;
-            order.holdsEveryItem = order.gapsLast = false;
-            CdwGraphPane::s_denseTraces = false;
-            const auto walked = Draw(s);
-            CdwGraphPane::s_denseTraces = true;
-            const auto gathered = Draw(s);
-            order.holdsEveryItem = order.gapsLast = true;
-            const auto asRecorded = Draw(s);
-            EXPECT_EQ(CountDifferences(walked, gathered), 0) << look.join << look.style << look.size;
-            EXPECT_EQ(CountDifferences(walked, asRecorded), 0) << look.join << look.style << look.size;
-            EXPECT_GT(CountDifferences(blank, asRecorded), 1000) << look.join << look.style << look.size;
+    for (const int n : {30000, 400000}) {
+        SCOPED_TRACE(n);
+        std::vector<double> values = NoisySeries(n, 5);
+        for (int i = 0; i < n; i += 777)
+            values[static_cast<std::size_t>(i)] = kMissingValue; // the channel's own gaps
+        Build(std::move(values), 0, 10);
+        std::vector<double> t(static_cast<std::size_t>(n));
+        std::vector<int> timed, untimed;
+        for (int i = 0; i < n; ++i) {
+            const bool gap = i < 3 || i >= n - 2 || i % 1000 >= 990 || (i >= 5100 && i < 5400);
+            t[static_cast<std::size_t>(i)] = !gap ? i * 0.01 : i % 2 ? kMissingValue : std::nan("");
+            (gap ? untimed : timed).push_back(i);
         }
+        w.time.SetValues(std::move(t));
+        w.time.SetRange(0, (n - 1) * 0.01);
+        std::vector<int> items = timed;
+        items.insert(items.end(), untimed.begin(), untimed.end());
+        FakeOrder order(items);
+        w.time.order = &order;
+        w.part.param.format = ChartFormat::OneAxis;
+        GraphSurface s(700, 400);
+        const auto blank = s.Bits();
+        struct {
+            bool join;
+            int style, size;
+        } looks[] = {{false, 0, 0}, {false, 0, 2}, {true, 0, 0}, {true, 1, 1}};
+        // The whole time, and a part of it whose edges cut blocks with gaps.
+        for (const auto& [from, to] : {std::pair{0.0, (n - 1) * 0.01}, std::pair{61.3, 142.7}})
+            for (const auto& look : looks) {
+                SCOPED_TRACE(from);
+                w.time.SetRange(from, to);
+                w.part.param.joinPoints = look.join;
+                w.part.param.joinStyle = look.style;
+                w.part.param.pointSize = look.size;
+                order.holdsEveryItem = order.gapsLast = false;
+                CdwGraphPane::s_denseTraces = false;
+                const auto walked = Draw(s);
+                CdwGraphPane::s_denseTraces = true;
+                const auto gathered = Draw(s);
+                order.holdsEveryItem = order.gapsLast = true;
+                const auto asRecorded = Draw(s);
+                EXPECT_EQ(CountDifferences(walked, gathered), 0) << look.join << look.style << look.size;
+                EXPECT_EQ(CountDifferences(walked, asRecorded), 0) << look.join << look.style << look.size;
+                EXPECT_GT(CountDifferences(blank, asRecorded), 1000) << look.join << look.style << look.size;
+            }
+        w.time.order = nullptr;
+    }
 }
 
 // The benchmark's channel: a million items across a pane 1000 pixels wide.
