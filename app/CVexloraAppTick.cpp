@@ -70,11 +70,15 @@ void CVexloraApp::RunTemplateIdleAfter(DWORD interval) {
         return;
     RunIdleOfTemplates();
     // While something runs the documents change with every step: they are never settled.
-    m_settle.documents = m_engineGlobal.IsFast();
+    // The step that ended a run is followed by one idle step more, as a message is, in which
+    // the documents and then the status take in the end.
+    m_settle.documents = wasFast || m_engineGlobal.IsFast();
     // A run that ended in this step is shown as ended at once (the Start button back, the
-    // status told), not at the next refresh: the poll timer may rest before that comes.
-    if (wasFast && !m_engineGlobal.IsFast())
+    // status told), not at the next refresh.
+    if (wasFast && !m_engineGlobal.IsFast()) {
         RefreshStatus();
+        m_settle.status = true;
+    }
 }
 
 BOOL CVexloraApp::OnIdle(LONG lCount) {

@@ -197,7 +197,7 @@ TEST_F(AppTick, AtRestThePollTimerStopsUntilAMessageComes) {
         app.OnIdle(1);
     }
     EXPECT_EQ(frame->GetPollPeriod(), 5u);
-    // The run's end is followed in the tick that sees it.
+    // The flag cleared outside a step (no run ended in one): the tick that sees it settles.
     app.m_engineGlobal.SetFast(false);
     timer.Tick();
     EXPECT_TRUE(frame->IsPollTimerResting());
@@ -223,7 +223,8 @@ private:
 
 // A model run that ends in a tick is shown as ended in that tick: the status (the control
 // panel's Start button) is refreshed at once, where it used to wait up to a second for its
-// refresh, and the timer, which rests after that tick, never brought that refresh.
+// refresh, which a resting timer might never bring. One tick more gives the documents their
+// idle step after the end, and the status its refresh after that, before the timer rests.
 TEST_F(AppTickProgram, AModelRunsEndIsShownInTheTickItEnds) {
     boxAnswers = {IDNO};
     auto* doc = dynamic_cast<CVexloraDoc*>(
@@ -248,7 +249,10 @@ TEST_F(AppTickProgram, AModelRunsEndIsShownInTheTickItEnds) {
     }
     ASSERT_EQ(logger->GetState(), CjeLoggerState::Idle) << "the run did not end";
     EXPECT_EQ(app.LastStatusRefresh, g_now) << "the end was not shown in its tick";
-    EXPECT_TRUE(frame->IsPollTimerResting()) << "nothing was left to follow the end";
+    EXPECT_FALSE(frame->IsPollTimerResting()) << "the documents' step after the end is still to come";
+    const DWORD endRefresh = app.LastStatusRefresh;
+    EXPECT_EQ(timer.TicksToRest(), 1) << "one idle step follows the end";
+    EXPECT_NE(app.LastStatusRefresh, endRefresh) << "the status follows the documents' step after the end";
 }
 
 // A box with a driver of its own is polled at rest too, so that one that stops answering or
