@@ -125,6 +125,13 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void RecalcLayout(BOOL bNotify = TRUE) override;
+    // The layout at the next message pass, or in an idle pass before it: once, however often
+    // it was asked for meanwhile, and not at all when a layout ran in between. The cursor asks
+    // at every hint that clears it, and a close sends one for each object it deletes; every
+    // layout makes the tool bar and its tips again.
+    void RequestLayout();
+    bool IsLayoutRequested() const { return m_layoutRequested; }
+    static constexpr UINT kLayoutMessage = WM_APP + 0x3B1;
     void ActivateFrame(int nCmdShow = -1) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnInitMenu(CMenu* pMenu) override;
@@ -197,6 +204,10 @@ private:
     bool m_pollResting = false;
     // What the status line shows now, when it is a command's prompt (0 otherwise).
     UINT m_shownPrompt = 0;
+    // A layout asked for and not run yet, and whether its message waits in the queue.
+    bool m_layoutRequested = false;
+    bool m_layoutPosted = false;
+    void LayOutIfRequested();
     // How the document's parts reach these bars, through their services while the frame
     // lives.
     std::unique_ptr<CjeFrameBars> m_engineBars;

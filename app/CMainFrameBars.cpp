@@ -43,7 +43,7 @@ public:
     }
     void ShowProgress(bool show) override { m_frame.m_wndStatusBar.m_progress.ShowBar(show); }
     void SetCursorText(const CxxTString& text) override { m_frame.m_wndStatusBar.SetCursorText(text); }
-    void RecalcLayout() override { m_frame.RecalcLayout(); }
+    void RecalcLayout() override { m_frame.RequestLayout(); }
 
 private:
     CMainFrame& m_frame;
@@ -164,6 +164,7 @@ void CMainFrame::OnUpdateTile(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::KeepBarsUpdated() {
+    LayOutIfRequested();
     if (m_wndToolBar.m_hWnd)
         m_wndToolBar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
     if (m_wndStatusBar.m_hWnd)
@@ -171,6 +172,8 @@ void CMainFrame::KeepBarsUpdated() {
 }
 
 void CMainFrame::RecalcLayout(BOOL bNotify) {
+    // This pass is the one asked for.
+    m_layoutRequested = false;
     // The tool bar's buttons follow the open windows: it lays itself out first.
     if (!InPreview && m_wndToolBar.CanLayout())
         m_wndToolBar.Relayout();
@@ -178,6 +181,17 @@ void CMainFrame::RecalcLayout(BOOL bNotify) {
     if (m_shownPrompt == AFX_IDS_IDLEMESSAGE && m_wndStatusBar.m_hWnd)
         SetMessageText(AFX_IDS_IDLEMESSAGE, 0);
     CMDIFrameWnd::RecalcLayout(bNotify);
+}
+
+void CMainFrame::RequestLayout() {
+    m_layoutRequested = true;
+    if (!m_layoutPosted && m_hWnd)
+        m_layoutPosted = PostMessage(kLayoutMessage, 0, 0) != FALSE;
+}
+
+void CMainFrame::LayOutIfRequested() {
+    if (m_layoutRequested && m_hWnd)
+        RecalcLayout(TRUE);
 }
 
 void CMainFrame::ActivateFrame(int nCmdShow) {
@@ -191,6 +205,9 @@ CjeScopeScreen* CMainFrame::GetScopeScreen() {
 
 void CMainFrame::OnDestroy() {
     KillPollTimer();
+    // The queue of a window that goes loses its messages: a frame made again asks afresh.
+    m_layoutRequested = false;
+    m_layoutPosted = false;
     // A scope display still up goes before the frame's windows do.
     if (m_scopeFrame.GetView())
         m_scopeFrame.Close();

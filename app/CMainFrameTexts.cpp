@@ -186,6 +186,14 @@ BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kLayoutMessage) {
+        m_layoutPosted = false;
+        LayOutIfRequested();
+        return 0;
+    }
+    // The idle pass lays out first, so that the bars update the buttons they will show.
+    if (message == WM_IDLEUPDATECMDUI)
+        LayOutIfRequested();
     // Which prompt the status line shows, so that a layout change can renew the idle one.
     if (message == WM_SETMESSAGESTRING) {
         m_shownPrompt = lParam ? 0 : static_cast<UINT>(wParam);

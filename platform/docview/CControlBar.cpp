@@ -1078,6 +1078,7 @@ void CToolBar::Rebuild() {
     QToolBar* bar = ToolBarOf(this);
     if (!bar)
         return;
+    ++m_rebuildCount;
     bar->clear();
     bar->setIconSize(QSize(m_sizeImage.cx, m_sizeImage.cy));
     const HWND owner = m_pDockSite ? m_pDockSite->m_hWnd : nullptr;

@@ -163,6 +163,9 @@ public:
     void HoldButtonLayout(bool hold);
     // Back to a new bar's state: no buttons, no bitmap, no lists, the default sizes.
     void ResetToInitialState();
+    // How often the toolkit's bar has been made again from the buttons, each time with every
+    // button and its tip new: what a burst of layouts costs shows in it.
+    int RebuildCount() const { return m_rebuildCount; }
 
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -181,6 +184,7 @@ private:
     std::vector<Button> m_buttons;
     bool m_holdLayout = false;
     bool m_layoutPending = false;
+    int m_rebuildCount = 0;
     CSize m_sizeButton{23, 22};
     CSize m_sizeImage{16, 15};
     CImageList m_ownImages;     // made from SetBitmap

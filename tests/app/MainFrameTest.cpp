@@ -26,9 +26,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <array>
 #include <functional>
 #include <fstream>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -808,6 +810,93 @@ namespace {
 
 // The Digits and Bars bars belong to the main window and outlive the documents: a new one
 // shows its own readings (none while its monitor rests), not those of the one before.
+// The tool bar's buttons as the frame shows them: command, style and picture of each.
+std::vector<std::array<int, 3>> ToolBarButtons(CToolBar& bar) {
+    std::vector<std::array<int, 3>> buttons;
+    for (int i = 0; i < bar.GetCount(); ++i) {
+        UINT id = 0;
+        UINT style = 0;
+        int image = -1;
+        bar.GetButtonInfo(i, id, style, image);
+        buttons.push_back({static_cast<int>(id), static_cast<int>(style), image});
+    }
+    return buttons;
+}
+
+// Each deleted channel clears the cursor, which asks for the frame's layout, and every layout
+// makes the tool bar and its tips again: a close of a document of many channels made it
+// dozens of times. The asks are gathered into one layout at the next message pass, which
+// leaves the bar as a full layout makes it.
+TEST_F(MainFrame, ClosingADocumentOfManyChannelsLaysTheToolBarOutOnceAsAFullLayoutDoes) {
+    CbarTool& bar = frame->m_wndToolBar;
+    std::vector<std::array<int, 3>> afterClose;
+    // The bar's rebuilds while a document with the Table open and this many channels of its
+    // own closes, until the messages and the idle pass that follow have run.
+    auto close = [&](int channels) {
+        CVexloraDoc* doc = NewDocument();
+        if (!doc || !doc->OpenWindowOfTemplate(GetTemplateOfKind(WindowKind::Table)))
+            return -1;
+        for (int i = 0; i < channels; ++i)
+            doc->GetEngineDoc().GetSys()->CreateSOB(CjeSOBKind::AnalogChannel);
+        AfxPumpWaitingMessages();
+        frame->KeepBarsUpdated();
+        const int before = bar.RebuildCount();
+        app.CloseAllDocuments(true);
+        AfxPumpWaitingMessages();
+        frame->KeepBarsUpdated();
+        afterClose = ToolBarButtons(bar);
+        return bar.RebuildCount() - before;
+    };
+    // The windows' going lays the frame out; the channels deleted after them add nothing.
+    const int bare = close(0);
+    ASSERT_GE(bare, 0);
+    EXPECT_EQ(close(12), bare);
+    EXPECT_FALSE(frame->IsLayoutRequested());
+    ASSERT_FALSE(afterClose.empty());
+
+    frame->RecalcLayout();
+    AfxPumpWaitingMessages();
+    frame->KeepBarsUpdated();
+    EXPECT_EQ(ToolBarButtons(bar), afterClose) << "as a full layout makes it";
+}
+
+// The cursor's asks for a layout wait for the next message pass, which runs one layout; a
+// layout run meanwhile answers them, and so does an idle pass, which lays out before the bars
+// take their states.
+TEST_F(MainFrame, AskedLayoutsRunOnceAtTheNextPassOrNotAtAllAfterALayout) {
+    NewDocument();
+    CbarTool& bar = frame->m_wndToolBar;
+    CjeCursorStatus* status = frame->GetCursorStatus();
+    ASSERT_NE(status, nullptr);
+    int before = bar.RebuildCount();
+    frame->RecalcLayout();
+    const int oneLayout = bar.RebuildCount() - before;
+    AfxPumpWaitingMessages();
+
+    before = bar.RebuildCount();
+    for (int i = 0; i < 5; ++i)
+        status->RecalcLayout();
+    EXPECT_TRUE(frame->IsLayoutRequested());
+    EXPECT_EQ(bar.RebuildCount(), before) << "nothing at the ask";
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(frame->IsLayoutRequested());
+    EXPECT_EQ(bar.RebuildCount() - before, oneLayout);
+
+    before = bar.RebuildCount();
+    status->RecalcLayout();
+    frame->RecalcLayout();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(bar.RebuildCount() - before, oneLayout) << "the layout between answered the ask";
+
+    before = bar.RebuildCount();
+    status->RecalcLayout();
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_FALSE(frame->IsLayoutRequested());
+    EXPECT_EQ(bar.RebuildCount() - before, oneLayout);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(bar.RebuildCount() - before, oneLayout);
+}
+
 TEST_F(MainFrame, ANewDocumentEmptiesTheDigitsAndBarsOfTheOneBefore) {
     const CjeDocPartCreators previous = app.m_docServices.PartCreators();
     CjeDocPartCreators creators = previous;
