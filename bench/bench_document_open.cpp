@@ -10,7 +10,9 @@
 // leaves them); and every item timed with values that wander as a sensor's do, so that the
 // blocks' extremes differ from block to block. The documents of ten million items, timed
 // and with gaps, are written when their benchmark first runs, so that a run filtered to the
-// others spends neither the time nor the memory.
+// others spends neither the time nor the memory. File Close of the timed document, with its
+// windows, is timed against freeing arrays as large as its readings, and counts how often the
+// close made the tool bar again.
 //
 // Files and the program's home go to $UPEX_BENCH_DIR, else /dev/shm, else the temporary
 // folder.
@@ -265,6 +267,52 @@ void CopyPeer(benchmark::State& state, int shape) {
     SetBytes(state, shape);
 }
 
+// File Close of the document just opened, its Graph and Table with it, until the messages
+// the close leaves have run.
+void CloseProject(benchmark::State& state, int shape) {
+    const std::u16string path = upex_bench::Wide(DocumentFile(shape));
+    int rebuilds = 0;
+    for (auto _ : state) {
+        auto* doc = dynamic_cast<CVexloraDoc*>(g_app->OpenDocumentFile(path.c_str()));
+        if (CWnd* frame = g_app->m_pMainWnd)
+            frame->UpdateWindow();
+        AfxPumpWaitingMessages();
+        if (!doc || doc->GetEngineDoc().GetItemCount() != kShapes[shape].items) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+        CMainFrame* frame = g_app->GetMainFrame();
+        const int before = frame ? frame->m_wndToolBar.RebuildCount() : 0;
+        const double start = upex_bench::WallSeconds();
+        g_app->CloseAllDocuments(true);
+        AfxPumpWaitingMessages();
+        state.SetIterationTime(upex_bench::WallSeconds() - start);
+        rebuilds = frame ? frame->m_wndToolBar.RebuildCount() - before : 0;
+    }
+    // How often the tool bar was made again by one close.
+    state.counters["toolbar_rebuilds"] = rebuilds;
+    // The windows go with the document: a close may take that much beyond freeing the
+    // readings.
+    state.counters["goal_extra_seconds"] = 0.02;
+}
+
+// Freeing the readings the document holds, as arrays of the same size (each channel's
+// values and the time channel's, every page touched before).
+void FreePeer(benchmark::State& state, int shape) {
+    const std::size_t items = static_cast<std::size_t>(kShapes[shape].items);
+    const int arrays = kShapes[shape].channels + 1;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<double[]>> stores;
+        for (int c = 0; c < arrays; ++c) {
+            stores.push_back(std::make_unique<double[]>(items));
+            benchmark::DoNotOptimize(stores.back().get());
+        }
+        const double start = upex_bench::WallSeconds();
+        stores.clear();
+        state.SetIterationTime(upex_bench::WallSeconds() - start);
+    }
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(OpenProject, timed, 0)
@@ -273,6 +321,14 @@ BENCHMARK_CAPTURE(OpenProject, timed, 0)
     ->UseManualTime();
 BENCHMARK_CAPTURE(CopyPeer, timed, 0)
     ->Name("FileOpen8x1MWithWindows/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(CloseProject, timed, 0)
+    ->Name("FileClose8x1MWithWindows/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(FreePeer, timed, 0)
+    ->Name("FileClose8x1MWithWindows/peer")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK_CAPTURE(OpenProject, gapped, 1)
