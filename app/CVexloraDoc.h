@@ -113,7 +113,7 @@ public:
     // which leaves it unmodified, or a copy, after which it keeps its path and modified state.
     enum class SaveTarget { Document, Copy };
     struct SaveRequest {
-        std::u16string name;
+        std::u16string name{};
         SaveNameFallback fallback = SaveNameFallback::PathThenTitle;
         // Otherwise the dialog comes only when no name was found.
         bool alwaysAsk = true;

@@ -244,8 +244,9 @@ TEST_F(AppTickProgram, AModelRunsEndIsShownInTheTickItEnds) {
     while (logger->GetState() != CjeLoggerState::Idle && ticks < 100000) {
         timer.Tick(5);
         ++ticks;
-        if (logger->GetState() != CjeLoggerState::Idle)
+        if (logger->GetState() != CjeLoggerState::Idle) {
             ASSERT_FALSE(frame->IsPollTimerResting()) << "rested while the run went on";
+        }
     }
     ASSERT_EQ(logger->GetState(), CjeLoggerState::Idle) << "the run did not end";
     EXPECT_EQ(app.LastStatusRefresh, g_now) << "the end was not shown in its tick";

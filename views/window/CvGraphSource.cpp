@@ -21,10 +21,6 @@
 
 namespace {
 
-bool IsCaptionKind(int kind) {
-    return kind == 18 || kind == 19 || kind == 27;
-}
-
 // The channel's order of display; the rebuild happens here, when the picture reads it.
 class OrderAdapter : public CdwOrder {
 public:

@@ -613,8 +613,9 @@ TEST_F(DigitsPaint, FiveBoxesKeepTheirFramesAndCaptionsInside) {
                 EXPECT_EQ(full.substr(0, start.size()), start)
                     << "slot " << i << " keeps the start of its name";
             }
-            if (c.whole)
+            if (c.whole) {
                 EXPECT_TRUE(whole) << "slot " << i;
+            }
         }
         SaveBarScreenshot(digits, "digits-five-boxes-" + std::to_string(c.client.cx) + "x" +
                                       std::to_string(c.client.cy) + (c.names ? "-names" : ""));

@@ -164,7 +164,7 @@ TEST(CjeOrder, AnOrderWithGapsAnswersAsItsArraysDo) {
     const double nan = std::nan("");
     std::vector<double> recording(3000);
     for (std::size_t i = 0; i < recording.size(); ++i)
-        recording[i] = i < 10 || i % 300 >= 250 && i % 300 < 263 || i > 2990 ? (i % 3 ? m : nan) : i * 0.5;
+        recording[i] = i < 10 || (i % 300 >= 250 && i % 300 < 263) || i > 2990 ? (i % 3 ? m : nan) : i * 0.5;
     const struct Case {
         const char* what;
         std::vector<double> values;

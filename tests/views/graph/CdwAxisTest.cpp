@@ -253,8 +253,9 @@ TEST(CdwAxisDrawing, VerticalNumbersKeepClearOfTheXAxisNumbers) {
                 if (across->Ink(xx, yy))
                     x.Add(xx, yy);
             }
-        if (!c.cornerNumber)
+        if (!c.cornerNumber) {
             ASSERT_FALSE(x.Empty()) << "the x axis shows a number at the corner";
+        }
         if (!v.Empty() && !x.Empty()) {
             const int apartX = std::max(v.left - x.right, x.left - v.right) - 1;
             const int apartY = std::max(v.top - x.bottom, x.top - v.bottom) - 1;
