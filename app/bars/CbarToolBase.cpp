@@ -23,9 +23,13 @@ bool CbarToolBase::CanLayout() const {
 void CbarToolBase::Relayout() {
     if (!m_hWnd)
         return;
-    // The toolkit's bar sizes itself to its new buttons.
+    // The toolkit's bar sizes itself to its new buttons. It is made once, with the new
+    // pictures and buttons together: the new sizes alone would make every button and its tip
+    // for nothing.
+    HoldButtonLayout(true);
     LoadImages();
     BuildButtons();
+    HoldButtonLayout(false);
 }
 
 void CbarToolBase::SetImageButton(int index, int image) {

@@ -847,9 +847,10 @@ TEST_F(MainFrame, ClosingADocumentOfManyChannelsLaysTheToolBarOutOnceAsAFullLayo
         afterClose = ToolBarButtons(bar);
         return bar.RebuildCount() - before;
     };
-    // The windows' going lays the frame out; the channels deleted after them add nothing.
+    // Once, at the end, however many channels went.
     const int bare = close(0);
     ASSERT_GE(bare, 0);
+    EXPECT_LE(bare, 1);
     EXPECT_EQ(close(12), bare);
     EXPECT_FALSE(frame->IsLayoutRequested());
     ASSERT_FALSE(afterClose.empty());
