@@ -3,7 +3,8 @@
 // buttons, window title buttons) are made when something first asks about them. Every tool
 // bar and dock bar asks for those pictures as it is made, and making them reads image files
 // through the image plugins; most of them are never shown, and the rest only after the
-// window is up.
+// window is up. No window of the program shows the style's window-menu picture: the style
+// answers a blank one for it.
 #pragma once
 
 #include <QProxyStyle>

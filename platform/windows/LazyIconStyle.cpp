@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QStyleOption>
 
@@ -86,7 +87,6 @@ bool LazyIconStyle::Defers(StandardPixmap which) {
     switch (which) {
     case SP_ToolBarHorizontalExtensionButton:
     case SP_ToolBarVerticalExtensionButton:
-    case SP_TitleBarMenuButton:
     case SP_TitleBarMinButton:
     case SP_TitleBarMaxButton:
     case SP_TitleBarCloseButton:
@@ -103,6 +103,16 @@ bool LazyIconStyle::Defers(StandardPixmap which) {
 
 QIcon LazyIconStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
                                   const QWidget* widget) const {
+    if (which == SP_TitleBarMenuButton) {
+        // The program's windows show no window-menu picture (the document windows are given
+        // a blank one as they are made), but each of them asks for the style's as it is
+        // built and paints it at once into the label it keeps for its maximised state. The
+        // style's own is the toolkit's logo, read from a file whose loading scans and keeps
+        // every image plugin: a blank picture of the program's is given instead.
+        QPixmap blank(16, 16);
+        blank.fill(Qt::transparent);
+        return QIcon(blank);
+    }
     if (!Defers(which))
         return QProxyStyle::standardIcon(which, option, widget);
     return QIcon(new LazyStyleIconEngine(baseStyle(), which, option));

@@ -456,6 +456,55 @@ TEST(ControlBars, HiddenButtonPicturesAreMadeWhenAskedAndAreTheStylesOwn) {
                                                                .toImage());
 }
 
+// Counts the real pictures of the document windows' standard menu button the style makes.
+class MenuPictureCountingStyle : public QProxyStyle {
+public:
+    MenuPictureCountingStyle(int& made)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("fusion"))), m_made(made) {}
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        m_made += which == SP_TitleBarMenuButton;
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+
+private:
+    int& m_made;
+};
+
+TEST(MDIFrame, DocumentWindowsShowABlankPictureWithoutMakingTheStylesMenuPicture) {
+    EnsureQtApplication();
+    // The style's own menu picture is read from a file whose loading scans the image
+    // plugins and keeps them loaded for as long as the program runs.
+    int made = 0;
+    QApplication::setStyle(new LazyIconStyle(new MenuPictureCountingStyle(made)));
+    {
+        CMDIFrameWnd main;
+        ASSERT_TRUE(main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 700, 500)));
+        main.ShowWindow(SW_SHOW);
+        Child graph(main, "graph", CRect(10, 10, 300, 200));
+        Child table(main, "table", CRect(40, 40, 330, 230));
+        RunUntil([&] { return main.MDIGetActive() == &table.frame; }, 2000);
+        // Maximised, the active window's menu picture stands in the frame's menu bar.
+        main.MDIMaximize(&table.frame);
+        for (Child* child : {&graph, &table}) {
+            QWidget* window = winqt::WidgetOf(child->frame.m_hWnd);
+            ASSERT_NE(window, nullptr);
+            (void)window->grab();
+            const QImage picture = window->windowIcon().pixmap(QSize(16, 16), 1.0).toImage();
+            ASSERT_FALSE(picture.isNull()) << child->view.m_name;
+            bool clear = true;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    clear = clear && qAlpha(picture.pixel(x, y)) == 0;
+            EXPECT_TRUE(clear) << child->view.m_name << "'s title bar shows no picture";
+        }
+        (void)MainWidget(main)->grab();
+        EXPECT_EQ(made, 0);
+        main.DestroyWindow();
+    }
+    QApplication::setStyle(new LazyIconStyle);
+}
+
 TEST(ControlBars, PictureOfTheFrameWithItsBars) {
     CMDIFrameWnd main;
     ASSERT_TRUE(main.Create(nullptr, u"uPEXa", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 620)));
