@@ -20,14 +20,19 @@ bool ToolbarImages::LoadBitmap(int index, int imageWidth, UINT listFlags, UINT b
     if (!Valid(index))
         return false;
     Delete(index);
-    HBITMAP handle = LoadBitmapW(nullptr, MAKEINTRESOURCE(bitmapId));
-    if (!handle)
+    if (imageWidth <= 0)
         return false;
-    // The list keeps its own copy of the pixels; the decoded strip goes once the list is
-    // made, as the resource can be loaded again whenever a list is wanted anew.
-    CBitmap bitmap;
-    bitmap.Attach(handle);
-    return MakeList(index, bitmap, imageWidth, listFlags, mask);
+    // The list reads each picture from the resource when a button first shows it: of the
+    // dozens in a strip only the buttons on the bar are ever decoded, and no copy of the
+    // whole strip is held beside the resource. Its pixels are kept as they are, as in a
+    // list cut from a bitmap, whatever depth listFlags names.
+    (void)listFlags;
+    HIMAGELIST list = ImageList_LoadBitmap(nullptr, MAKEINTRESOURCE(bitmapId), imageWidth, 0, mask);
+    if (!list)
+        return false;
+    m_lists[index].Attach(list);
+    m_made[index] = true;
+    return true;
 }
 
 void ToolbarImages::SetBitmap(int index, std::unique_ptr<CBitmap> bitmap) {

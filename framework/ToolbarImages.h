@@ -18,8 +18,8 @@ public:
     ToolbarImages& operator=(const ToolbarImages&) = delete;
     ~ToolbarImages();
 
-    // Loads the bitmap resource and makes list `index` from it; the decoded bitmap is not
-    // kept beside the list.
+    // Makes list `index` of the bitmap resource's pictures, each read from the resource
+    // when it is first wanted.
     bool LoadBitmap(int index, int imageWidth, UINT listFlags, UINT bitmapId, COLORREF mask);
     // Cuts the bitmap handed over by SetBitmap into images imageWidth wide.
     bool Create(int index, int imageWidth, UINT listFlags, COLORREF mask);

@@ -164,13 +164,24 @@ bool ParseDibHeader(const void* data, std::size_t size, DibLayout& layout, bool 
     return true;
 }
 
-bool DecodeDib(const void* info, std::size_t infoSize, const void* bitsData, std::size_t bitsSize, UINT usage,
-               DibPixels& out) {
+namespace {
+
+// Decodes the columns [first, first + columns) of the bitmap, clipped to its width; the whole
+// bitmap when columns is negative.
+bool DecodeDibColumns(const void* info, std::size_t infoSize, const void* bitsData, std::size_t bitsSize,
+                      UINT usage, int first, int columns, DibPixels& out) {
     out = DibPixels{};
     DibLayout l;
     if (usage != DIB_RGB_COLORS || !ParseDibHeader(info, infoSize, l) || l.width == 0 || l.height == 0 ||
         !bitsData)
         return false;
+    if (columns < 0) {
+        first = 0;
+        columns = l.width;
+    }
+    if (first < 0 || columns == 0 || first >= l.width)
+        return false;
+    columns = std::min(columns, l.width - first);
     const bool rle = l.compression == BI_RLE8 || l.compression == BI_RLE4;
     if (rle) {
         if (l.topDown || l.bitCount != (l.compression == BI_RLE8 ? 8u : 4u))
@@ -194,16 +205,21 @@ bool DecodeDib(const void* info, std::size_t infoSize, const void* bitsData, std
         palette[k] = 0xFF000000u | (std::uint32_t(e[2]) << 16) | (std::uint32_t(e[1]) << 8) | e[0];
     }
 
-    out.width = l.width;
+    out.width = columns;
     out.height = l.height;
-    const std::size_t count = static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height);
+    const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(l.height);
     if (rle) {
         // Runs may leave pixels unset: those take the table's first colour.
         out.pixels.assign(count, palette.empty() ? 0xFF000000u : palette[0]);
         std::vector<BYTE> indices;
         DecodeRleIndices(bits, bitsSize, l.compression == BI_RLE4, l.width, l.height, indices);
-        for (std::size_t k = 0; k < indices.size(); ++k)
-            out.pixels[k] = indices[k] < palette.size() ? palette[indices[k]] : 0xFF000000u;
+        for (std::size_t k = 0; k < indices.size(); ++k) {
+            const int x = static_cast<int>(k % static_cast<std::size_t>(l.width)) - first;
+            if (x >= 0 && x < columns)
+                out.pixels[k / static_cast<std::size_t>(l.width) * static_cast<std::size_t>(columns) +
+                           static_cast<std::size_t>(x)] =
+                    indices[k] < palette.size() ? palette[indices[k]] : 0xFF000000u;
+        }
         return true;
     }
     // Every pixel is written below, so no fill colour is needed (sizing the vector still
@@ -224,30 +240,32 @@ bool DecodeDib(const void* info, std::size_t infoSize, const void* bitsData, std
     for (int r = 0; r < l.height; ++r) {
         const BYTE* row = bits + rowBytes * r;
         std::uint32_t* dst =
-            out.pixels.data() + static_cast<std::size_t>(l.topDown ? r : l.height - 1 - r) * l.width;
+            out.pixels.data() + static_cast<std::size_t>(l.topDown ? r : l.height - 1 - r) * columns;
+        const int end = first + columns;
         switch (bitCount) {
         case 1:
         case 4:
         case 8: {
             const unsigned valueMask = (1u << bitCount) - 1;
-            for (int x = 0; x < l.width; ++x) {
+            for (int x = first; x < end; ++x) {
                 const unsigned bitPos = unsigned(x) * bitCount;
                 const unsigned index = (row[bitPos / 8] >> (8 - bitCount - bitPos % 8)) & valueMask;
-                dst[x] = index < palette.size() ? palette[index] : 0xFF000000u;
+                dst[x - first] = index < palette.size() ? palette[index] : 0xFF000000u;
             }
             break;
         }
         case 24:
-            for (int x = 0; x < l.width; ++x) {
+            for (int x = first; x < end; ++x) {
                 const BYTE* p = row + std::size_t(x) * 3;
-                dst[x] = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+                dst[x - first] =
+                    0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
             }
             break;
         default:
-            for (int x = 0; x < l.width; ++x) {
+            for (int x = first; x < end; ++x) {
                 const DWORD v =
                     bitCount == 16 ? Load16(row + std::size_t(x) * 2) : Load32(row + std::size_t(x) * 4);
-                dst[x] = 0xFF000000u | (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
+                dst[x - first] = 0xFF000000u | (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
             }
             break;
         }
@@ -255,12 +273,24 @@ bool DecodeDib(const void* info, std::size_t infoSize, const void* bitsData, std
     return true;
 }
 
+} // namespace
+
+bool DecodeDib(const void* info, std::size_t infoSize, const void* bits, std::size_t bitsSize, UINT usage,
+               DibPixels& out) {
+    return DecodeDibColumns(info, infoSize, bits, bitsSize, usage, 0, -1, out);
+}
+
 bool DecodePackedDib(const void* dib, std::size_t size, DibPixels& out) {
+    return DecodePackedDibColumns(dib, size, 0, -1, out);
+}
+
+bool DecodePackedDibColumns(const void* dib, std::size_t size, int first, int columns, DibPixels& out) {
     DibLayout l;
     if (!ParseDibHeader(dib, size, l))
         return false;
     const std::size_t offset = l.headerSize + l.tableBytes;
-    return DecodeDib(dib, size, static_cast<const BYTE*>(dib) + offset, size - offset, DIB_RGB_COLORS, out);
+    return DecodeDibColumns(dib, size, static_cast<const BYTE*>(dib) + offset, size - offset, DIB_RGB_COLORS,
+                            first, columns, out);
 }
 
 std::vector<BYTE> EncodePackedDib32(const DibPixels& image) {

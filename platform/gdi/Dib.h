@@ -99,6 +99,10 @@ bool DecodeDib(const void* info, std::size_t infoSize, const void* bits, std::si
                DibPixels& out);
 // The same for a packed bitmap: header, colour table and bits in one run of bytes.
 bool DecodePackedDib(const void* dib, std::size_t size, DibPixels& out);
+// The columns [first, first + columns) of a packed bitmap, clipped to its width, without
+// decoding the rest: one picture of a strip. False as for the whole bitmap, or when no
+// column is inside it.
+bool DecodePackedDibColumns(const void* dib, std::size_t size, int first, int columns, DibPixels& out);
 
 // Run-length-encoded bits (BI_RLE8, or BI_RLE4 when `four`; size bytes) as one colour-table
 // index per pixel, rows from the top. Runs past the end of a line are cut there, moves past

@@ -146,9 +146,12 @@ struct IMAGELIST {
     int cx = 0;
     int cy = 0;
     UINT flags = 0;
-    // The images side by side; alpha 0 marks transparent pixels.
+    // The images side by side; alpha 0 marks transparent pixels. Empty while the images are
+    // those of `source`, read from it one at a time.
     QImage strip;
     int count = 0;
+    const ResFileEntry* source = nullptr; // a bitmap resource of the program's own module
+    COLORREF sourceMask = CLR_NONE;
     // Made on request for IMAGEINFO and kept until the strip changes.
     HBITMAP image = nullptr;
     HBITMAP mask = nullptr;
@@ -169,6 +172,74 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int) {
     list->cx = cx;
     list->cy = cy;
     list->flags = flags;
+    return list;
+}
+
+namespace {
+
+// The pixels of a picture as the list holds them: the mask colour clear, the others opaque.
+void MaskPixels(QRgb* pixels, std::size_t count, COLORREF mask, bool masked) {
+    const QRgb key = qRgb(GetRValue(mask), GetGValue(mask), GetBValue(mask));
+    for (std::size_t k = 0; k < count; ++k) {
+        const QRgb p = pixels[k] | 0xFF000000u;
+        pixels[k] = masked && p == key ? 0u : p;
+    }
+}
+
+// The list's pictures as one strip, decoded from its resource the first time it is wanted.
+void RealiseStrip(IMAGELIST* list) {
+    if (!list->source)
+        return;
+    const ResFileEntry* source = list->source;
+    list->source = nullptr;
+    DibPixels pixels;
+    if (!DecodePackedDib(source->data + sizeof(BITMAPFILEHEADER), source->size - sizeof(BITMAPFILEHEADER),
+                         pixels)) {
+        list->count = 0;
+        return;
+    }
+    QImage strip(list->cx * list->count, list->cy, QImage::Format_ARGB32);
+    for (int yy = 0; yy < list->cy; ++yy) {
+        auto* row = reinterpret_cast<QRgb*>(strip.scanLine(yy));
+        std::memcpy(row, pixels.pixels.data() + static_cast<std::size_t>(yy) * pixels.width,
+                    static_cast<std::size_t>(strip.width()) * 4);
+        MaskPixels(row, static_cast<std::size_t>(strip.width()), list->sourceMask,
+                   list->sourceMask != CLR_NONE);
+    }
+    list->strip = strip;
+}
+
+} // namespace
+
+HIMAGELIST ImageList_LoadBitmap(HINSTANCE module, const char16_t* name, int cx, int grow, COLORREF mask) {
+    if (cx <= 0 || !name || !IS_INTRESOURCE(name))
+        return nullptr;
+    const ResFileEntry* entry = FindFileResource(module, RT_BITMAP_ID, RESOURCE_ID(name));
+    // Only the program's own resources last as long as the list may: a language library's
+    // can be unloaded, so its bitmaps are decoded into the list at once.
+    const HINSTANCE own = AfxGetInstanceHandle();
+    const bool lasting =
+        entry && own && own->files && entry >= own->files && entry < own->files + own->fileCount;
+    DibLayout layout;
+    if (lasting && entry->size > sizeof(BITMAPFILEHEADER) && entry->data[0] == 'B' && entry->data[1] == 'M' &&
+        ParseDibHeader(entry->data + sizeof(BITMAPFILEHEADER), entry->size - sizeof(BITMAPFILEHEADER),
+                       layout) &&
+        layout.width >= cx) {
+        HIMAGELIST list =
+            ImageList_Create(cx, layout.height, ILC_COLOR32 | (mask != CLR_NONE ? ILC_MASK : 0), 0, grow);
+        list->source = entry;
+        list->sourceMask = mask;
+        list->count = layout.width / cx;
+        return list;
+    }
+    const QImage picture = LoadResourcePicture(module, name);
+    if (picture.isNull() || picture.width() < cx)
+        return nullptr;
+    HIMAGELIST list =
+        ImageList_Create(cx, picture.height(), ILC_COLOR32 | (mask != CLR_NONE ? ILC_MASK : 0), 0, grow);
+    HBITMAP bitmap = CreateBitmapFromImage(picture);
+    ImageList_AddMasked(list, bitmap, mask);
+    DeleteObject(bitmap);
     return list;
 }
 
@@ -197,6 +268,7 @@ BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy) {
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP bitmap, COLORREF mask) {
     if (!list)
         return -1;
+    RealiseStrip(list);
     // The bitmap's pixels are only read: a shared reference to them, not a copy.
     QImage source;
     if (auto bm = GdiLookupBitmap(bitmap)) {
@@ -233,6 +305,8 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP bitmap, COLORREF mask) {
 }
 
 BOOL ImageList_GetImageInfo(HIMAGELIST list, int index, IMAGEINFO* info) {
+    if (list)
+        RealiseStrip(list);
     if (!list || !info || index < 0 || index >= list->count)
         return FALSE;
     if (!list->image) {
@@ -264,6 +338,25 @@ BOOL ImageList_GetImageInfo(HIMAGELIST list, int index, IMAGEINFO* info) {
 QImage ImageListPicture(HIMAGELIST list, int index) {
     if (!list || index < 0 || index >= list->count)
         return {};
+    if (list->source) {
+        // Only this picture's columns of the resource are decoded.
+        DibPixels pixels;
+        const ResFileEntry* source = list->source;
+        if (!DecodePackedDibColumns(source->data + sizeof(BITMAPFILEHEADER),
+                                    source->size - sizeof(BITMAPFILEHEADER), index * list->cx, list->cx,
+                                    pixels) ||
+            pixels.width != list->cx)
+            return {};
+        QImage picture(list->cx, list->cy, QImage::Format_ARGB32_Premultiplied);
+        for (int yy = 0; yy < list->cy; ++yy) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(yy));
+            std::memcpy(row, pixels.pixels.data() + static_cast<std::size_t>(yy) * list->cx,
+                        static_cast<std::size_t>(list->cx) * 4);
+            MaskPixels(row, static_cast<std::size_t>(list->cx), list->sourceMask,
+                       list->sourceMask != CLR_NONE);
+        }
+        return picture;
+    }
     // Only this one square is made: the strip already marks the clear pixels (alpha 0),
     // so neither the strip's colour bitmap nor its mask is needed for it.
     QImage picture(list->cx, list->cy, QImage::Format_ARGB32_Premultiplied);
@@ -282,6 +375,8 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style
 
 BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, int dy, COLORREF, COLORREF,
                       UINT) {
+    if (list)
+        RealiseStrip(list);
     if (!list || !dc || index < 0 || index >= list->count)
         return FALSE;
     const int w = dx > 0 ? std::min(dx, list->cx) : list->cx;

@@ -51,6 +51,14 @@ struct IMAGEINFO {
 // A list of cx x cy images; `initial` and `grow` only hint at capacity. Null for sizes
 // that are not positive.
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
+// A list of the pictures of a bitmap resource (searched as LoadBitmapW searches) cut into
+// images cx wide, as high as the bitmap; pixels of the mask colour are transparent (none with
+// CLR_NONE). A bitmap of the program's own module is read from the resource each time a
+// picture of it is wanted instead of being held decoded beside it: a tool bar's strip holds
+// dozens of pictures of which a few are shown. The list is decoded whole once something
+// needs the strip itself (adding to it, drawing from it, its IMAGEINFO). Null when there is
+// no such bitmap or it is narrower than one image.
+HIMAGELIST ImageList_LoadBitmap(HINSTANCE module, const char16_t* name, int cx, int grow, COLORREF mask);
 BOOL ImageList_Destroy(HIMAGELIST list);
 int ImageList_GetImageCount(HIMAGELIST list);
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);

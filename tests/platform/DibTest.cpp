@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace dib_test {
@@ -150,6 +151,45 @@ TEST(DibDecoding, EncodedBitmapDecodesToTheSamePixels) {
     DibPixels back;
     ASSERT_TRUE(DecodePackedDib(packed.data(), packed.size(), back));
     EXPECT_EQ(back.pixels, image.pixels);
+}
+
+TEST(DibDecoding, ColumnsOfABitmapAreThoseOfTheWholeOne) {
+    // Bitmaps whose columns do not start on a byte or a pixel's bytes: 1 bit from the top, 4
+    // bits run-length encoded, 24 bits with row padding from the bottom.
+    const Bytes table = {0, 0, 0, 0, 0, 0, 255, 0};
+    Bytes oneBit = Cat(Header(11, -2, 1, BI_RGB), table);
+    for (const BYTE b : {0xA5, 0x60, 0, 0, 0x3C, 0xE0, 0, 0})
+        oneBit.push_back(b);
+    Bytes table16(16 * 4, 0);
+    table16[4 + 2] = 255;
+    table16[8 + 1] = 255;
+    const Bytes rle4 =
+        Cat(Cat(Header(5, 2, 4, BI_RLE4), table16), Bytes{3, 0x12, 0, 0, 0, 2, 1, 0, 0, 3, 0x21, 0x20, 0, 1});
+    Bytes rgb24 = Header(5, 2, 24, BI_RGB);
+    for (int k = 0; k < 2 * 16; ++k)
+        rgb24.push_back(static_cast<BYTE>(k * 7 + 1));
+    for (const Bytes* packed : std::initializer_list<const Bytes*>{&oneBit, &rle4, &rgb24}) {
+        DibPixels whole;
+        ASSERT_TRUE(DecodePackedDib(packed->data(), packed->size(), whole));
+        for (int first = 0; first < whole.width; ++first)
+            for (int columns = 1; columns <= whole.width + 1; ++columns) {
+                SCOPED_TRACE(testing::Message()
+                             << whole.width << " wide, columns " << first << " + " << columns);
+                DibPixels part;
+                ASSERT_TRUE(DecodePackedDibColumns(packed->data(), packed->size(), first, columns, part));
+                const int kept = std::min(columns, whole.width - first);
+                ASSERT_EQ(part.width, kept) << "cut at the bitmap's edge";
+                ASSERT_EQ(part.height, whole.height);
+                for (int y = 0; y < whole.height; ++y)
+                    for (int x = 0; x < kept; ++x)
+                        EXPECT_EQ(part.At(x, y), whole.At(first + x, y)) << x << ", " << y;
+            }
+        DibPixels none;
+        EXPECT_FALSE(DecodePackedDibColumns(packed->data(), packed->size(), whole.width, 1, none));
+        EXPECT_FALSE(DecodePackedDibColumns(packed->data(), packed->size(), -1, 2, none));
+        EXPECT_FALSE(DecodePackedDibColumns(packed->data(), packed->size(), 0, 0, none));
+        EXPECT_TRUE(none.pixels.empty());
+    }
 }
 
 } // namespace dib_test

@@ -6,6 +6,7 @@
 #include "platform/gdi/UxTheme.h"
 #include "platform/qt/AlphaImage.h"
 #include "platform/qt/GdiObjectData.h"
+#include "resources/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,64 @@ TEST(OwnerDraw, ImageListPicturesMatchTheColourBitmapAndMask) {
     EXPECT_TRUE(ImageListPicture(list, -1).isNull());
     EXPECT_TRUE(ImageListPicture(nullptr, 0).isNull());
     ImageList_Destroy(list);
+}
+
+// A list read from a bitmap resource picture by picture shows what the list cut from the
+// whole decoded bitmap shows, and becomes such a list when it is added to or drawn from.
+TEST(OwnerDraw, ImageListsOfResourcesShowTheStripCutWhole) {
+    struct Case {
+        UINT bitmap;
+        int width;
+        COLORREF mask;
+    };
+    const Case cases[] = {
+        {IDB_TOOLBAR_23X20, 23, RGB(192, 192, 192)},       // 24 bits, pictures off byte bounds
+        {IDB_TOOLBAR_DISABLED_48, 48, RGB(192, 192, 192)}, // the largest strip
+        {IDB_SENSOR_ANGLE, 7, CLR_NONE},                   // 32 bits, a last part picture dropped
+        {IDB_TOOLBAR_23X20, 23, RGB(255, 255, 255)},       // another mask colour
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bitmap " << c.bitmap << ", " << c.width << " wide");
+        HIMAGELIST read = ImageList_LoadBitmap(nullptr, MAKEINTRESOURCE(c.bitmap), c.width, 0, c.mask);
+        ASSERT_NE(read, nullptr);
+        CBitmap bitmap;
+        bitmap.Attach(LoadBitmapW(nullptr, MAKEINTRESOURCE(c.bitmap)));
+        BITMAP bm{};
+        ASSERT_TRUE(bitmap.GetBitmap(&bm));
+        HIMAGELIST whole = ImageList_Create(c.width, bm.bmHeight, ILC_COLOR24 | ILC_MASK, 0, 0);
+        ASSERT_EQ(ImageList_AddMasked(whole, bitmap, c.mask), 0);
+        const int count = ImageList_GetImageCount(whole);
+        ASSERT_EQ(count, bm.bmWidth / c.width);
+        ASSERT_EQ(ImageList_GetImageCount(read), count);
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(ImageList_GetIconSize(read, &cx, &cy));
+        EXPECT_EQ(QSize(cx, cy), QSize(c.width, bm.bmHeight));
+        for (int image = 0; image < count; ++image)
+            ASSERT_EQ(ImageListPicture(read, image), ImageListPicture(whole, image)) << "picture " << image;
+        EXPECT_TRUE(ImageListPicture(read, count).isNull());
+
+        // Added to, the list holds its own pictures and then the new ones.
+        ASSERT_EQ(ImageList_AddMasked(read, bitmap, c.mask), count);
+        ASSERT_EQ(ImageList_GetImageCount(read), 2 * count);
+        for (int image = 0; image < 2 * count; ++image)
+            ASSERT_EQ(ImageListPicture(read, image), ImageListPicture(whole, image % count))
+                << "picture " << image;
+        ImageList_Destroy(read);
+
+        // Drawn from as a strip, straight after it was read.
+        read = ImageList_LoadBitmap(nullptr, MAKEINTRESOURCE(c.bitmap), c.width, 0, c.mask);
+        IMAGEINFO readInfo, wholeInfo;
+        ASSERT_TRUE(ImageList_GetImageInfo(read, count - 1, &readInfo));
+        ASSERT_TRUE(ImageList_GetImageInfo(whole, count - 1, &wholeInfo));
+        EXPECT_EQ(GdiLookupBitmap(readInfo.hbmImage)->image, GdiLookupBitmap(wholeInfo.hbmImage)->image);
+        EXPECT_EQ(GdiLookupBitmap(readInfo.hbmMask)->image, GdiLookupBitmap(wholeInfo.hbmMask)->image);
+        ImageList_Destroy(read);
+        ImageList_Destroy(whole);
+    }
+    // No such bitmap, or one narrower than a picture: no list.
+    EXPECT_EQ(ImageList_LoadBitmap(nullptr, MAKEINTRESOURCE(64123), 16, 0, CLR_NONE), nullptr);
+    EXPECT_EQ(ImageList_LoadBitmap(nullptr, MAKEINTRESOURCE(IDB_SENSOR_ANGLE), 21, 0, CLR_NONE), nullptr);
+    EXPECT_EQ(ImageList_LoadBitmap(nullptr, MAKEINTRESOURCE(IDB_SENSOR_ANGLE), 0, 0, CLR_NONE), nullptr);
 }
 
 TEST(VisualStyles, PartSizesMetricsAndColoursComeFromTheStyle) {
