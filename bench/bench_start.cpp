@@ -254,6 +254,14 @@ std::vector<std::string> ProgramWithDocumentCommand() {
     return {(g_self.parent_path() / "uPEXa").string(), LongDocument()};
 }
 
+// The program started with the sample whose Movie window shows a film, left still.
+std::vector<std::string> ProgramWithMovieCommand() {
+    return {(g_self.parent_path() / "uPEXa").string(),
+            (g_self.parent_path().parent_path() / "share" / "uPEXa" / "Samples" / "Movies" /
+             "Swinging pendulum.jsm")
+                .string()};
+}
+
 std::vector<std::string> PeerCommand() {
     return {g_self.string(), kPeerOption, g_programSize};
 }
@@ -306,17 +314,21 @@ bool ProcessorTimeAtRest(pid_t pid, Clock::time_point begin, const Start&, doubl
     return from >= 0 && to >= 0 && wokenFrom >= 0 && wokenTo >= 0;
 }
 
-// The times the threads were woken from 2 s to 10 s after the start (counted as seconds, so
-// that the table sets them against the peer's like any time).
+// The times the threads were woken from `from` to `to` seconds after the start (counted as
+// seconds, so that the table sets them against the peer's like any time).
+template <int from, int to>
 bool WakeupsAtRest(pid_t pid, Clock::time_point begin, const Start&, double& value,
                    benchmark::UserCounters&) {
-    std::this_thread::sleep_until(begin + std::chrono::seconds(2));
-    const long long from = Wakeups(pid);
-    std::this_thread::sleep_until(begin + std::chrono::seconds(10));
-    const long long to = Wakeups(pid);
-    value = static_cast<double>(to - from);
-    return from >= 0 && to >= 0;
+    std::this_thread::sleep_until(begin + std::chrono::seconds(from));
+    const long long first = Wakeups(pid);
+    std::this_thread::sleep_until(begin + std::chrono::seconds(to));
+    const long long last = Wakeups(pid);
+    value = static_cast<double>(last - first);
+    return first >= 0 && last >= 0;
 }
+
+constexpr Measure WakeupsFrom2To10 = WakeupsAtRest<2, 10>;
+constexpr Measure WakeupsFrom6To12 = WakeupsAtRest<6, 12>;
 
 // The time from the start until the program comes to rest: the last time one of its threads
 // was woken before none was for a second (read every 10 ms), so that work it puts off for a
@@ -565,10 +577,19 @@ UPEX_START_ROW("StartWithBarsResidentMiB", FullPeerCommand, kFullPeerTitle, Prog
 // seconds a start, so three starts a side. Under 1 % of a core (0.08 s of 8 s).
 UPEX_START_ROW("IdleProcessorTime2To10s", PeerCommand, kPeerTitle, ProgramCommand, ProcessorTimeAtRest,
                benchmark::kMillisecond, "goal_seconds", 0.08, ->Repetitions(3));
-// ... and the times it was woken then: no more than the plain Qt window, whose count is
-// that of an idle toolkit (none), but for two that come once.
-UPEX_START_ROW("IdleWakeups2To10s", PeerCommand, kPeerTitle, ProgramCommand, WakeupsAtRest,
+// ... and the times it was woken then, with no goal: the start is not over at 2 s, since the
+// splash over the chooser closes itself 3 s after it shows, and its close (the window's
+// unmapping, the repaint of what it covered, the one poll tick after) is counted here.
+UPEX_START_ROW("IdleWakeups2To10s", PeerCommand, kPeerTitle, ProgramCommand, WakeupsFrom2To10,
+               benchmark::kSecond, "goal", 0, ->Repetitions(3));
+// The program at rest once the start is over, with no document and with the movie sample
+// open and still: no more wake-ups than the plain Qt window, whose count is that of an
+// idle toolkit (none), but for two that may come once; a timer that ticks at rest, even
+// once a second, shows here.
+UPEX_START_ROW("IdleWakeups6To12s", PeerCommand, kPeerTitle, ProgramCommand, WakeupsFrom6To12,
                benchmark::kSecond, "goal_extra_seconds", 2, ->Repetitions(3));
+UPEX_START_ROW("IdleWakeupsWithMovie6To12s", PeerCommand, kPeerTitle, ProgramWithMovieCommand,
+               WakeupsFrom6To12, benchmark::kSecond, "goal_extra_seconds", 2, ->Repetitions(3));
 // A start that opens the long recording, to rest with its windows, against a start with no
 // document, which comes to rest itself (no timer wakes it): at most 0.3 s more.
 UPEX_START_ROW("StartWithDocument8x1MToRest", ProgramCommand, kProgramTitle, ProgramWithDocumentCommand,
