@@ -882,7 +882,13 @@ BOOL SetScrollInfoOf(WindowRecord& record, bool vertical, const SCROLLINFO& in, 
         else
             record.style &= ~bit;
     }
+    const QSize was = record.ClientRectInWidget().size();
     LayoutNonClient(record);
+    // What a bar that came now covers is no longer the client's: an invalid area there is not
+    // painted, and left in the update region it would ask for one more paint of nothing.
+    const QSize now = record.ClientRectInWidget().size();
+    if (now.width() < was.width() || now.height() < was.height())
+        record.invalid &= QRegion(QRect(QPoint(0, 0), now));
     if (redraw && s.bar)
         s.bar->update();
     return i.nPos;

@@ -164,20 +164,37 @@ void CvTable::OnDraw(CDC* pDC) {
         CDC* dc = paint.Begin(kTableBackground, m_drawing.colours.background);
         painted = BindDrawing() && m_drawing.Draw(dc, TableArea(), paint.Clip());
     }
-    if (m_scrollBarsStale) {
-        RECT before{}, after{};
-        GetClientRect(&before);
-        SetScrollBars();
-        GetClientRect(&after);
-        // A scroll bar that came or went changed the client area: what it uncovered is
-        // painted too, or a later scroll would move unpainted pixels into sight.
-        if (before.right != after.right || before.bottom != after.bottom) {
-            m_drawing.InvalidateMetrics();
-            Invalidate(FALSE);
-        }
-    }
+    if (m_scrollBarsStale)
+        SettleScrollBars();
     if (!painted)
         Invalidate(TRUE);
+}
+
+void CvTable::OnPaint() {
+    // The scroll bars settle before the picture is made and the table drawn: a bar that
+    // comes or goes after the drawing changes the client area, and the whole table was drawn
+    // a second time (on every open of a document whose columns fit the window).
+    if (m_scrollBarsStale && m_hWnd && BindDrawing()) {
+        // Measured on the screen's context: a client DC would make the window's picture at
+        // the size the scroll bars are about to change.
+        CClientDC screen(nullptr);
+        if (m_drawing.MeasureOnScreen(&screen, TableArea()))
+            SettleScrollBars();
+    }
+    CView::OnPaint();
+}
+
+void CvTable::SettleScrollBars() {
+    RECT before{}, after{};
+    GetClientRect(&before);
+    SetScrollBars();
+    GetClientRect(&after);
+    // A scroll bar that came or went changed the client area: what it uncovered is painted
+    // too, or a later scroll would move unpainted pixels into sight.
+    if (before.right != after.right || before.bottom != after.bottom) {
+        m_drawing.InvalidateMetrics();
+        Invalidate(FALSE);
+    }
 }
 
 void CvTable::InvalidateAll() {

@@ -79,6 +79,7 @@ protected:
     bool OnToolMenuCommand(UINT id) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnSize(UINT nType, int cx, int cy) override;
+    void OnPaint() override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
@@ -101,6 +102,9 @@ private:
     // The first row that shows the last row on the window's last whole row.
     int LastTopRow() const;
     void SetScrollBars();
+    // The scroll bars set, and the table measured and painted again where a bar that came or
+    // went changed the client area.
+    void SettleScrollBars();
     void NewRows();
     void CursorRows(const CjeCursorMove* move);
     void InvalidateItemRange(int firstItem, int lastItem);

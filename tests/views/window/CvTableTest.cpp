@@ -798,3 +798,69 @@ TEST_F(TableView, RowsAddedWhileLoggingScrollOrRepaintOnlyThemselves) {
     Repaint();
     EXPECT_EQ(Screen()->Bytes(), shown);
 }
+
+// A scroll bar that comes or goes with a paint changes the client area under the table: the
+// bars settle before the table is drawn, which it is once, and what shows is what a fresh
+// paint of the settled window shows.
+namespace {
+
+class DrawCountingTable : public CvTable {
+public:
+    void OnDraw(CDC* pDC) override {
+        ++draws;
+        CvTable::OnDraw(pDC);
+    }
+    int draws = 0;
+};
+
+class CountedTableView : public ColumnViewFixture<DrawCountingTable> {
+protected:
+    CountedTableView() : ColumnViewFixture(100, u"table view tests") {
+        for (int i = 0; i < 100; ++i) {
+            a->SetValue(i, 1.25 * i);
+            b->SetValue(i, 100.0 - 0.5 * i);
+        }
+    }
+    bool HasBar(DWORD bar) { return (view->GetStyle() & bar) != 0; }
+    // Paints until nothing is left invalid (the window is out of sight: what a paint
+    // invalidates waits for the next one), a few rounds at most.
+    void PaintAll() {
+        CRect waiting;
+        for (int round = 0; round < 4 && view->GetUpdateRect(&waiting); ++round)
+            Repaint();
+    }
+};
+
+} // namespace
+
+TEST_F(CountedTableView, APaintThatBringsOrTakesAScrollBarDrawsTheTableOnce) {
+    // Made with both bars, as every Table window is: its columns fit, so the first paint
+    // takes the horizontal one away.
+    Open();
+    PaintAll();
+    EXPECT_EQ(view->draws, 1);
+    EXPECT_FALSE(HasBar(WS_HSCROLL));
+    EXPECT_TRUE(HasBar(WS_VSCROLL));
+
+    // Too narrow for its columns: the horizontal bar comes back.
+    view->draws = 0;
+    view->MoveWindow(0, 0, 120, kHeight);
+    PaintAll();
+    EXPECT_EQ(view->draws, 1);
+    EXPECT_TRUE(HasBar(WS_HSCROLL));
+    const std::vector<unsigned char> shown = Screen()->Bytes();
+    view->InvalidateAll();
+    PaintAll();
+    EXPECT_EQ(Screen()->Bytes(), shown);
+
+    // Wide again: the bar goes, and the uncovered strip is painted with the rest.
+    view->draws = 0;
+    view->MoveWindow(0, 0, kWidth, kHeight);
+    PaintAll();
+    EXPECT_EQ(view->draws, 1);
+    EXPECT_FALSE(HasBar(WS_HSCROLL));
+    const std::vector<unsigned char> wide = Screen()->Bytes();
+    view->InvalidateAll();
+    PaintAll();
+    EXPECT_EQ(Screen()->Bytes(), wide);
+}

@@ -27,6 +27,9 @@ protected:
         graph.GetParams().left = {a, b, nullptr};
         graph.GetParams().activePane = 0;
         Time()->ResetOrder();
+        // The window opened before the colours and the cursor's axis were set: it shows them.
+        view->InvalidateAll();
+        Repaint();
     }
     void Save(const std::string& name, const Surface& s) {
         if (const char* dir = std::getenv("UPEX_SCREENSHOT_DIR"))
