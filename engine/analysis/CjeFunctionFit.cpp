@@ -39,24 +39,100 @@ bool IsFitPoint(const CjeFunction& f, int item, double& x, double& y) {
     return IsPresent(x) && IsPresent(y) && Inside(f.xRange, x) && Inside(f.yRange, y);
 }
 
+// Four doubles worked on at once; where the processor has no such registers the compiler
+// splits them into pairs.
+using Lanes = double __attribute__((vector_size(32)));
+using LaneMask = long long __attribute__((vector_size(32)));
+constexpr std::size_t kLanes = 4;
+
+// The four doubles from p on, which need not be aligned.
+#define UPEX_LOAD_LANES(name, p)                                                                             \
+    Lanes name;                                                                                              \
+    std::memcpy(&name, p, sizeof name)
+
 // The least-squares sums of the points so far, about their own means: a block of points is
 // taken about its means (corrected two-pass) and merged into the whole by the pairwise
 // update, so that x values far from 0 keep their digits (the one-pass sums lose the slope
-// entirely for x near 1e9) while every point is read, and its logarithms taken, once.
+// entirely for x near 1e9) while every point is read, and its logarithms taken, once. A
+// block's sums are taken four ways, a point to each in turn, which keeps the additions
+// from waiting on each other.
+// Two doubles worked on at once, as every x86-64 processor can.
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = long long __attribute__((vector_size(16)));
+
+// Whether every (x, y) of the run is present and inside the bounds, tested two at a time
+// with no branch; a NaN fails the bounds.
+bool AllInside(const double* x, const double* y, int count, double xLow, double xHigh, double yLow,
+               double yHigh) {
+    const Pair none{};
+    const Pair xl = none + xLow;
+    const Pair xh = none + xHigh;
+    const Pair yl = none + yLow;
+    const Pair yh = none + yHigh;
+    const Pair missing = none + kMissingValue;
+    const Pair failed = none + kFailedValue;
+    PairMask ok = ~PairMask{};
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+        Pair a;
+        Pair b;
+        std::memcpy(&a, x + k, sizeof a);
+        std::memcpy(&b, y + k, sizeof b);
+        ok &= (a >= xl) & (a <= xh) & (b >= yl) & (b <= yh) & (a != missing) & (a != failed) &
+              (b != missing) & (b != failed);
+    }
+    bool all = (ok[0] & ok[1]) != 0;
+    for (; k < count; ++k)
+        all = all && !IsMissing(x[k]) && !IsMissing(y[k]) && x[k] >= xLow && x[k] <= xHigh && y[k] >= yLow &&
+              y[k] <= yHigh;
+    return all;
+}
+
 class LeastSquaresSums {
 public:
+    // The points taken about their own means at a time.
+    static constexpr int kBlock = 512;
+
     void Add(double u, double v) {
-        if (m_count == 0 && m_blockCount == 0)
-            m_firstU = u;
-        m_spread = m_spread || u != m_firstU;
         m_u[m_blockCount] = u;
         m_v[m_blockCount] = v;
         if (++m_blockCount == kBlock)
-            Merge();
+            Flush();
+    }
+    // The points (x - x0, y) of two stores from begin to end whose x and y are present and
+    // inside the bounds. A run of a block's length that is wholly inside (the common case)
+    // is summed where it lies; another has its points gathered, each slot written and the
+    // count moved by the test, with no branch per point.
+    void AddInside(const double* x, const double* y, int begin, int end, double x0, double xLow, double xHigh,
+                   double yLow, double yHigh) {
+        for (int i = begin; i < end;) {
+            const int count = std::min(kBlock, end - i);
+            if (AllInside(x + i, y + i, count, xLow, xHigh, yLow, yHigh)) {
+                Flush();
+                Merge(x + i, y + i, count, x0);
+                i += count;
+                continue;
+            }
+            int n = m_blockCount;
+            for (const int stop = i + count; i < stop; ++i) {
+                const double u = x[i];
+                const double v = y[i];
+                m_u[n] = u - x0;
+                m_v[n] = v;
+                n +=
+                    (!IsMissing(u) & !IsMissing(v) & (u >= xLow) & (u <= xHigh) & (v >= yLow) & (v <= yHigh));
+                if (n == kBlock) {
+                    m_blockCount = n;
+                    Flush();
+                    n = 0;
+                }
+            }
+            m_blockCount = n;
+        }
     }
     // False with no point or when every u is the same.
     bool Line(double& slope, double& intercept) {
-        Merge();
+        Flush();
         if (m_count == 0 || !m_spread || !(m_suu > 0))
             return false;
         slope = m_suv / m_suu;
@@ -65,38 +141,76 @@ public:
     }
 
 private:
-    static constexpr int kBlock = 512;
-
-    void Merge() {
+    // The gathered points into the sums.
+    void Flush() {
         const int m = m_blockCount;
+        m_blockCount = 0;
+        Merge(m_u, m_v, m, 0);
+    }
+
+    // m points (u[i] - shift, v[i]) into the sums.
+    void Merge(const double* u, const double* v, int m, double shift) {
         if (m == 0)
             return;
-        m_blockCount = 0;
-        double su = 0;
-        double sv = 0;
-        for (int i = 0; i < m; ++i) {
-            su += m_u[i];
-            sv += m_v[i];
+        if (m_count == 0)
+            m_firstU = u[0] - shift;
+        // Four sums of every kind, one a lane, added in one fixed order at the end.
+        constexpr int kWays = 4;
+        const int whole = m - m % kWays;
+        double su[kWays] = {};
+        double sv[kWays] = {};
+        for (int i = 0; i < whole; i += kWays)
+#pragma GCC unroll 4
+            for (int j = 0; j < kWays; ++j) {
+                su[j] += u[i + j] - shift;
+                sv[j] += v[i + j];
+            }
+        double sumU = (su[0] + su[1]) + (su[2] + su[3]);
+        double sumV = (sv[0] + sv[1]) + (sv[2] + sv[3]);
+        for (int i = whole; i < m; ++i) {
+            sumU += u[i] - shift;
+            sumV += v[i];
         }
-        const double mu = su / m;
-        const double mv = sv / m;
-        double du = 0;
-        double dv = 0;
-        double suu = 0;
-        double suv = 0;
-        for (int i = 0; i < m; ++i) {
-            const double a = m_u[i] - mu;
-            const double b = m_v[i] - mv;
-            du += a;
-            dv += b;
+        const double mu = sumU / m;
+        const double mv = sumV / m;
+        double du[kWays] = {};
+        double dv[kWays] = {};
+        double uu[kWays] = {};
+        double uv[kWays] = {};
+        bool apart[kWays] = {};
+        for (int i = 0; i < whole; i += kWays)
+#pragma GCC unroll 4
+            for (int j = 0; j < kWays; ++j) {
+                const double uj = u[i + j] - shift;
+                const double a = uj - mu;
+                const double b = v[i + j] - mv;
+                du[j] += a;
+                dv[j] += b;
+                uu[j] += a * a;
+                uv[j] += a * b;
+                apart[j] = apart[j] | (uj != m_firstU);
+            }
+        double sumDu = (du[0] + du[1]) + (du[2] + du[3]);
+        double sumDv = (dv[0] + dv[1]) + (dv[2] + dv[3]);
+        double suu = (uu[0] + uu[1]) + (uu[2] + uu[3]);
+        double suv = (uv[0] + uv[1]) + (uv[2] + uv[3]);
+        bool spread = apart[0] | apart[1] | apart[2] | apart[3];
+        for (int i = whole; i < m; ++i) {
+            const double ui = u[i] - shift;
+            const double a = ui - mu;
+            const double b = v[i] - mv;
+            sumDu += a;
+            sumDv += b;
             suu += a * a;
             suv += a * b;
+            spread = spread || ui != m_firstU;
         }
+        m_spread = m_spread || spread;
         // The corrected two-pass sums: the block's means refined by what their rounding left.
-        suu -= du * du / m;
-        suv -= du * dv / m;
-        const double blockU = mu + du / m;
-        const double blockV = mv + dv / m;
+        suu -= sumDu * sumDu / m;
+        suv -= sumDu * sumDv / m;
+        const double blockU = mu + sumDu / m;
+        const double blockV = mv + sumDv / m;
         const double before = static_cast<double>(m_count);
         const double total = before + m;
         const double shiftU = blockU - m_mu;
@@ -208,17 +322,6 @@ bool GatherSinePoints(const CjeFunction& f, SinePoints& points) {
     points.step = n > 1 ? (points.x[n - 1] - points.x[0]) / static_cast<double>(n - 1) : 0;
     return true;
 }
-
-// Four doubles worked on at once; where the processor has no such registers the compiler
-// splits them into pairs.
-using Lanes = double __attribute__((vector_size(32)));
-using LaneMask = long long __attribute__((vector_size(32)));
-constexpr std::size_t kLanes = 4;
-
-// The four doubles from p on, which need not be aligned.
-#define UPEX_LOAD_LANES(name, p)                                                                             \
-    Lanes name;                                                                                              \
-    std::memcpy(&name, p, sizeof name)
 
 // The cosines and sines of a run of points are those of its first point turned through
 // whole steps (kRun of them, the table made once per frequency), corrected for where each
@@ -351,16 +454,36 @@ bool CjeLinearisedFit(const CjeFunction& f, double& slope, double& intercept) {
     const double xHigh = std::max(f.xRange.min, f.xRange.max);
     const double yLow = std::min(f.yRange.min, f.yRange.max);
     const double yHigh = std::max(f.yRange.min, f.yRange.max);
-    for (int i = f.xChannel->GetFirstItem(); i < end; ++i) {
+    const int begin = f.xChannel->GetFirstItem();
+    // A straight line takes its points a block at a time, from two stores read in place or
+    // from values asked for a block at a time, in the same blocks, so that both give the
+    // same sums to the last bit.
+    if (f.functionKind == 0) {
+        if (xs.Store() && ys.Store() && begin >= 0 &&
+            static_cast<std::size_t>(end) <= std::min(xs.StoreSize(), ys.StoreSize())) {
+            sums.AddInside(xs.Store(), ys.Store(), begin, end, f.x0, xLow, xHigh, yLow, yHigh);
+        } else {
+            std::vector<double> x(LeastSquaresSums::kBlock);
+            std::vector<double> y(LeastSquaresSums::kBlock);
+            for (int i = begin; i < end; i += LeastSquaresSums::kBlock) {
+                const int count = std::min(LeastSquaresSums::kBlock, end - i);
+                for (int k = 0; k < count; ++k) {
+                    x[static_cast<std::size_t>(k)] = xs(i + k);
+                    y[static_cast<std::size_t>(k)] = ys(i + k);
+                }
+                sums.AddInside(x.data(), y.data(), 0, count, f.x0, xLow, xHigh, yLow, yHigh);
+            }
+        }
+        return sums.Line(slope, intercept);
+    }
+    for (int i = begin; i < end; ++i) {
         // The test of IsFitPoint, with the ranges' bounds taken once.
         const double x = xs(i);
         const double y = ys(i);
         if (!(IsPresent(x) && IsPresent(y) && x >= xLow && x <= xHigh && y >= yLow && y <= yHigh))
             continue;
         const double u = x - f.x0;
-        if (f.functionKind == 0)
-            sums.Add(u, y);
-        else if (f.functionKind == 8 && y > f.c)
+        if (f.functionKind == 8 && y > f.c)
             sums.Add(u, std::log(y - f.c));
         else if (f.functionKind == 4 && u > 0 && y > f.c)
             sums.Add(std::log(u), std::log(y - f.c));

@@ -352,6 +352,49 @@ TEST(CjeFunctionFit, ANoisySineAgreesWithScipysCurveFit) {
               << " of the amplitude, x0 " << std::fabs(shift) / period << " of the period\n";
 }
 
+// A long line is summed a block at a time where a whole block is usable: one unusable
+// point in a block, on either side of a pair of points tested together, must still be
+// left out, at the start, in the middle or in the last short block.
+TEST(CjeFunctionFit, OneUnusablePointInALongLineIsLeftOutWhereverItLies) {
+    struct Bad {
+        const char* what;
+        bool inX;
+        double value;
+    };
+    const Bad bads[] = {
+        {"missing x", true, kMissingValue},  {"failed x", true, kFailedValue},
+        {"NaN x", true, std::nan("")},       {"x beyond the axis", true, 5e4},
+        {"missing y", false, kMissingValue}, {"failed y", false, kFailedValue},
+        {"NaN y", false, std::nan("")},      {"y beyond the axis", false, 5e5},
+    };
+    constexpr std::size_t kCount = 2100;
+    for (const Bad& bad : bads) {
+        for (const std::size_t at :
+             {std::size_t{0}, std::size_t{1}, std::size_t{700}, std::size_t{701}, std::size_t{2099}}) {
+            std::vector<double> xs(kCount), ys(kCount);
+            for (std::size_t i = 0; i < kCount; ++i) {
+                xs[i] = 0.5 * static_cast<double>(i);
+                ys[i] = 2 * xs[i] + 1;
+            }
+            // Off the line, so that the point would move the fit if it were taken.
+            if (bad.inX)
+                xs[at] = bad.value;
+            else
+                ys[at] = bad.value;
+            if (bad.inX && !std::isnan(bad.value) && !IsMissing(bad.value))
+                ys[at] = -7;
+            Fitted t(xs, ys, 0);
+            t.x.Show(-1, 1e4);
+            t.y.Show(-1e5, 1e5);
+            t.f.PrepareRanges();
+            double slope = 0, intercept = 0;
+            ASSERT_TRUE(CjeLinearisedFit(t.f, slope, intercept)) << bad.what << " at " << at;
+            EXPECT_NEAR(slope, 2, 1e-12) << bad.what << " at " << at;
+            EXPECT_NEAR(intercept, 1, 1e-9) << bad.what << " at " << at;
+        }
+    }
+}
+
 // Real channels are read straight from their stores; any other channel through its values
 // one by one. Both must give the same sums to the last bit, gaps, failed values, NaN and
 // points outside the working ranges included.
