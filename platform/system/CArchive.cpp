@@ -54,10 +54,11 @@ void CArchive::FillBuffer() {
     m_pos = 0;
     // What follows a large block read straight to its place is most often the few heads of
     // the next one: a short read-ahead then, so that little of that block's data comes
-    // through the buffer with a copy more.
+    // through the buffer with a copy more. The first read-ahead is short too: a look at a
+    // file's head reads no more than that.
     const std::size_t want =
-        m_afterDirectRead ? std::min<std::size_t>(m_buffer.size(), kLoadBuffer) : m_buffer.size();
-    m_afterDirectRead = false;
+        m_shortReadAhead ? std::min<std::size_t>(m_buffer.size(), kLoadBuffer) : m_buffer.size();
+    m_shortReadAhead = false;
     m_limit = m_file ? ReadFile(m_buffer.data(), static_cast<UINT>(want)) : 0;
 }
 
@@ -72,7 +73,7 @@ UINT CArchive::ReadMore(void* buffer, UINT count) {
             if (count - done >= std::min<std::size_t>(m_buffer.size(), kLoadBuffer) && m_file) {
                 UINT n = ReadFile(out + done, count - done);
                 done += n;
-                m_afterDirectRead = true;
+                m_shortReadAhead = true;
                 break;
             }
             FillBuffer();

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <memory>
 #include <vector>
 
 class CFile;
@@ -82,13 +83,30 @@ private:
     void WriteMore(const void* buffer, UINT count);
     UINT ReadFile(void* buffer, UINT count);
 
+    // Bytes left as they are when made: a loading archive's read-ahead is a mebibyte, and
+    // setting it to zero would touch every page of it where a short file, or a check of a
+    // document's head, reads a few.
+    class Buffer {
+    public:
+        explicit Buffer(std::size_t size) : m_bytes(new BYTE[size]), m_size(size) {}
+        BYTE* data() { return m_bytes.get(); }
+        const BYTE* data() const { return m_bytes.get(); }
+        std::size_t size() const { return m_size; }
+
+    private:
+        std::unique_ptr<BYTE[]> m_bytes;
+        std::size_t m_size;
+    };
+
     CFile* m_file;
     UINT m_mode;
-    std::vector<BYTE> m_buffer;
+    Buffer m_buffer;
     std::size_t m_pos = 0;   // next byte in the buffer
     std::size_t m_limit = 0; // loading: bytes valid in the buffer; storing: bytes pending
     bool m_closed = false;
-    bool m_afterDirectRead = false; // loading: the last read went past the buffer
+    // Loading: the next read-ahead is short, since nothing was read yet (a check of a
+    // document's head reads no more) or the last read went past the buffer.
+    bool m_shortReadAhead = true;
     mutable bool m_fileLeftKnown = false;
     mutable ULONGLONG m_fileLeft = 0; // loading: bytes of the file not read yet, once known
 };

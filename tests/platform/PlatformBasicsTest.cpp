@@ -139,6 +139,31 @@ TEST(CArchive, LargeFileReadInPiecesOfAnySize) {
     EXPECT_EQ(ar.BytesLeft(), 0u);
 }
 
+// A look at the head of a long file (is it a document?) reads a short piece of it, not the
+// mebibyte a long read ahead takes; the reads after it take the long ones again.
+TEST(CArchive, AFirstSmallReadOfALargeFileReadsAheadLittle) {
+    TempDir dir;
+    std::vector<unsigned char> data(3 << 20);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 17 + i / 1021);
+    WriteBytes(dir.file("d.bin"), data);
+    CFile f(Utf8ToUtf16(dir.file("d.bin")), CFile::modeRead);
+    CArchive ar(&f, CArchive::load, 4096);
+    std::vector<unsigned char> head(24);
+    ASSERT_EQ(ar.Read(head.data(), 24), 24u);
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), data.begin()));
+    EXPECT_LE(f.GetPosition(), 64u * 1024);
+    std::vector<unsigned char> back(data.size());
+    std::size_t at = 24;
+    while (at < 200000) {
+        ASSERT_EQ(ar.Read(back.data() + at, 100), 100u) << at;
+        at += 100;
+    }
+    EXPECT_GE(f.GetPosition(), 1u << 20);
+    EXPECT_TRUE(
+        std::equal(back.begin() + 24, back.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + 24));
+}
+
 TEST(CFile, OpenFailuresAndBackslashPaths) {
     TempDir dir;
     CFileException error;
