@@ -64,14 +64,20 @@ static_assert(offsetof(FaceSessionRecord, readingBuffer) ==
 namespace {
 
 constexpr std::uint32_t kWaitSliceMs = 5;
+// How long a caller watches for the answer before it sleeps: most commands come back within
+// microseconds, sooner than a sleeping thread can be woken.
+constexpr auto kWatchForAnswer = std::chrono::microseconds(100);
 // A run reads at most this many items, and this many readings in all.
 constexpr std::int32_t kTimedRunItems = 256;
 constexpr std::int32_t kTimedRunReadings = 4096;
 
 // One command sent on the library's thread. It owns copies of the records the host passed,
 // so that a driver answering after it was given up writes into these, never into records
-// the host has moved on from.
+// the host has moved on from. A thread keeps its jobs for its next commands (see JobFor);
+// a job given up is left to the library's thread and never used again.
 struct Job {
+    enum Stage : int { kQueued, kTaken, kDone };
+
     std::int32_t code = 0;
     void* p = nullptr;
     std::intptr_t a = 0;
@@ -84,12 +90,31 @@ struct Job {
     // A run of timed reads instead of one command.
     std::shared_ptr<CjdTimedItems> run;
     std::int32_t result = 0;
-    // Taken by the library's thread: the limit counts from here, so a job that waits its
+    // Taken by the library's thread: the limit counts from there, so a job that waits its
     // turn behind another caller's, or for a busy machine to run the library's thread at
-    // all, is not held against the driver.
-    bool taken = false;
-    bool done = false;
+    // all, is not held against the driver. Done once the result and the records are in:
+    // the library's thread touches nothing of the job after that but `sleeping` and
+    // `answered`, so that its caller may take it for its next command at once.
+    std::atomic<int> stage{kQueued};
+    // Set while the caller sleeps on `answered` (under the library's queue lock) rather
+    // than watching `stage`: the library's thread then wakes it.
+    std::atomic<bool> sleeping{false};
+    std::condition_variable answered;
 
+    // Ready for a command: nothing of the last one may reach the driver or the host again.
+    void Reset(std::int32_t c, void* pointer, std::intptr_t first, std::intptr_t second) {
+        code = c;
+        p = pointer;
+        a = first;
+        b = second;
+        readings.clear();
+        run.reset();
+        result = 0;
+        stage.store(kQueued, std::memory_order_relaxed);
+        sleeping.store(false, std::memory_order_relaxed);
+    }
+    bool Taken() const { return stage.load(std::memory_order_acquire) != kQueued; }
+    bool Done() const { return stage.load(std::memory_order_acquire) == kDone; }
     // How far the job has come: a run's items read.
     std::int32_t Progress() const { return run ? run->count.load(std::memory_order_acquire) : 0; }
 };
@@ -108,10 +133,11 @@ struct Library {
     std::mutex nameLock;
     std::u16string name;
 
-    // The thread that runs the limited commands, started at the first one.
+    // The thread that runs the limited commands, started at the first one. It sleeps on
+    // `posted`, which every queued job moves on.
     std::mutex queueLock;
-    std::condition_variable queueChanged;
     std::deque<std::shared_ptr<Job>> queue;
+    std::atomic<unsigned> posted{0};
     bool started = false;
     std::thread::id worker;
     // The threads waiting for one of this library's limited commands.
@@ -220,12 +246,20 @@ void Serve(DriverEntryFunction entry, Library* library) {
     t_libraryThread = true;
     for (;;) {
         std::shared_ptr<Job> job;
+        // Read before the queue is looked at: a job queued after the look has moved it on,
+        // and the wait below returns at once.
+        const unsigned seen = library->posted.load(std::memory_order_acquire);
         {
-            std::unique_lock<std::mutex> hold(library->queueLock);
-            library->queueChanged.wait(hold, [&] { return !library->queue.empty(); });
-            job = library->queue.front();
-            library->queue.pop_front();
-            job->taken = true;
+            std::lock_guard<std::mutex> hold(library->queueLock);
+            if (!library->queue.empty()) {
+                job = std::move(library->queue.front());
+                library->queue.pop_front();
+                job->stage.store(Job::kTaken, std::memory_order_release);
+            }
+        }
+        if (!job) {
+            library->posted.wait(seen, std::memory_order_acquire);
+            continue;
         }
         std::int32_t result = AbandonedDriverResult(job->code);
         if (job->run) {
@@ -235,12 +269,15 @@ void Serve(DriverEntryFunction entry, Library* library) {
             result = RunEntry(entry, job->code, job->p, job->a, job->b);
             library->lock.unlock();
         }
-        {
-            std::lock_guard<std::mutex> hold(library->queueLock);
-            job->result = result;
-            job->done = true;
+        job->result = result;
+        // Sequentially consistent with the caller's `sleeping`: either it sees the job done
+        // before it sleeps, or this thread sees it sleeping and wakes it. The lock is taken
+        // so that the wake cannot fall between the caller's look and its sleep.
+        job->stage.store(Job::kDone, std::memory_order_seq_cst);
+        if (job->sleeping.load(std::memory_order_seq_cst)) {
+            { std::lock_guard<std::mutex> hold(library->queueLock); }
+            job->answered.notify_one();
         }
-        library->queueChanged.notify_all();
     }
 }
 
@@ -337,6 +374,21 @@ void Abandon(Library& library, std::int32_t code, std::uint32_t limit) {
         WriteDriverAbandonedLine(name, code, limit);
 }
 
+// Watches the job for a short while, yielding the processor to the library's thread where
+// the two share one: true when it is done by then.
+bool WatchForAnswer(const Job& job) {
+    const auto until = std::chrono::steady_clock::now() + kWatchForAnswer;
+    for (;;) {
+        for (int look = 0; look < 16; ++look) {
+            if (job.Done())
+                return true;
+            std::this_thread::yield();
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return job.Done();
+    }
+}
+
 // Sends the job to the library's thread and waits for it, at most `limit` for each driver
 // call it makes: a run that goes on delivering items is waited for, one call that does not
 // come back is not. False when the library was given up.
@@ -354,7 +406,8 @@ bool WaitForJob(DriverEntryFunction entry, Library& library, const std::shared_p
         library.queue.push_back(job);
         library.waiting.push_back(std::this_thread::get_id());
     }
-    library.queueChanged.notify_all();
+    library.posted.fetch_add(1, std::memory_order_release);
+    library.posted.notify_one();
 
     ++t_waitDepth;
     CjdDriverCallWaiter* waiter = g_waiter.load(std::memory_order_acquire);
@@ -364,22 +417,24 @@ bool WaitForJob(DriverEntryFunction entry, Library& library, const std::shared_p
     std::uint64_t excused = 0;
     std::int32_t progress = 0;
     bool over = false;
-    bool answered = false;
-    for (;;) {
+    bool answered = WatchForAnswer(*job);
+    while (!answered) {
         {
             std::unique_lock<std::mutex> hold(library.queueLock);
-            if (job->done) {
+            job->sleeping.store(true, std::memory_order_seq_cst);
+            if (job->stage.load(std::memory_order_seq_cst) == Job::kDone) {
                 answered = true;
                 break;
             }
+            const bool taken = job->Taken();
             // Another caller's job that hung had the library given up: this one, queued
             // behind it, will not be taken.
-            if (!job->taken && library.abandoned.load(std::memory_order_acquire))
+            if (!taken && library.abandoned.load(std::memory_order_acquire))
                 break;
             const std::uint64_t now = Now();
             // The limit is each driver call's: one that came back starts the next one's, and
             // the first starts when the library's thread takes the job.
-            if (!job->taken || job->Progress() != progress) {
+            if (!taken || job->Progress() != progress) {
                 progress = job->Progress();
                 begun = now;
                 excused = 0;
@@ -393,9 +448,9 @@ bool WaitForJob(DriverEntryFunction entry, Library& library, const std::shared_p
                     break;
                 over = true;
             }
-            library.queueChanged.wait_for(hold, std::chrono::milliseconds(kWaitSliceMs),
-                                          [&] { return job->done; });
-            if (job->done) {
+            job->answered.wait_for(hold, std::chrono::milliseconds(kWaitSliceMs),
+                                   [&] { return job->Done(); });
+            if (job->Done()) {
                 answered = true;
                 break;
             }
@@ -419,16 +474,38 @@ bool WaitForJob(DriverEntryFunction entry, Library& library, const std::shared_p
     return answered;
 }
 
+// The jobs this thread sends, one for each depth of waiting (what the thread runs while it
+// waits may send a command of its own to another library): a job and its copies of records
+// are made once, not at every command.
+thread_local std::vector<std::shared_ptr<Job>> t_jobs;
+
+std::shared_ptr<Job> JobFor(std::int32_t code, void* p, std::intptr_t a, std::intptr_t b) {
+    const std::size_t depth = static_cast<std::size_t>(t_waitDepth);
+    if (t_jobs.size() <= depth)
+        t_jobs.resize(depth + 1);
+    if (!t_jobs[depth])
+        t_jobs[depth] = std::make_shared<Job>();
+    std::shared_ptr<Job> job = t_jobs[depth];
+    job->Reset(code, p, a, b);
+    return job;
+}
+
+// The job was given up: the library's thread may still be inside the driver with it, and
+// write into its records or answer it at any time. The next command gets a new one.
+void GiveUpJob(const std::shared_ptr<Job>& job) {
+    for (std::shared_ptr<Job>& kept : t_jobs)
+        if (kept == job)
+            kept.reset();
+}
+
 std::int32_t LimitedCall(DriverEntryFunction entry, Library& library, std::int32_t code, void* p,
                          std::intptr_t a, std::intptr_t b, std::uint32_t limit) {
-    auto job = std::make_shared<Job>();
-    job->code = code;
-    job->p = p;
-    job->a = a;
-    job->b = b;
+    const std::shared_ptr<Job> job = JobFor(code, p, a, b);
     TakeRecords(*job);
-    if (!WaitForJob(entry, library, job, limit))
+    if (!WaitForJob(entry, library, job, limit)) {
+        GiveUpJob(job);
         return AbandonedDriverResult(code);
+    }
     GiveRecords(*job, p, a);
     return job->result;
 }
@@ -659,10 +736,14 @@ std::int32_t CjdTimedReadAhead::Read(const CjdDriverEntry& entry, FaceSessionRec
     if (IsLibraryThread(library)) {
         ReadTimedRun(function, library, run);
     } else {
-        auto job = std::make_shared<Job>();
-        job->code = DriverCommand::kTimedRead;
+        const std::shared_ptr<Job> job = JobFor(DriverCommand::kTimedRead, nullptr, 0, 0);
         job->run = m_items;
-        if (!WaitForJob(function, library, job, limit)) {
+        const bool answered = WaitForJob(function, library, job, limit);
+        if (answered)
+            job->run.reset();
+        else
+            GiveUpJob(job);
+        if (!answered) {
             // The items read before the call that hung are handed out first, then the lost
             // link. The library's thread may still finish that call: the run is copied
             // and left to it.

@@ -348,3 +348,117 @@ TEST_F(TimedReadAhead, AGivenUpDriverIsToldOnTheErrorOutputWithoutANotice) {
               std::string::npos)
         << said;
 }
+
+namespace {
+
+// Link polls that mark the record they are given with a number of their own. The slow one
+// answers only once `go` is set; the hanging one only once `release` is, and then still
+// writes its mark, as a driver that answers after it was given up does.
+template <int Tag>
+struct MarkingPoll {
+    static inline std::atomic<int> go{1};
+    static inline std::atomic<int> release{0};
+    static inline std::atomic<int> wrote{0};
+    static inline bool hangs = false;
+    // Run inside the poll before it marks the record.
+    static inline void (*inside)() = nullptr;
+
+    static std::int32_t Entry(std::int32_t code, void* p, std::intptr_t, std::intptr_t) {
+        if (code != DriverCommand::kPollLink)
+            return 0;
+        if (hangs) {
+            // Hung: the clock runs on while the caller looks, until the release.
+            constexpr std::int64_t kRunning = std::numeric_limits<std::int64_t>::max();
+            while (release.load() == 0) {
+                g_looksOwed.store(kRunning);
+                std::this_thread::yield();
+            }
+            std::int64_t running = kRunning;
+            g_looksOwed.compare_exchange_strong(running, 0);
+        }
+        while (go.load() == 0)
+            std::this_thread::yield();
+        if (inside)
+            inside();
+        static_cast<FaceSessionRecord*>(p)->state = 100 + Tag;
+        wrote = 1;
+        return 0;
+    }
+};
+
+// A waiter that sends one link poll of its own the first time it is asked to wait.
+struct PollingWaiter : CjdDriverCallWaiter {
+    std::uint32_t WhileWaiting(std::uint32_t) override {
+        if (answer == -1) {
+            InitFaceSessionRecord(&session);
+            answer = entry->PollLink(session) ? 1 : 0;
+            after();
+        }
+        return 0;
+    }
+    void Ended() override {}
+    const CjdDriverEntry* entry = nullptr;
+    void (*after)() = nullptr;
+    FaceSessionRecord session;
+    int answer = -1;
+};
+
+} // namespace
+
+// A poll given up while its driver hangs leaves that driver the copy of the record it was
+// given: when the driver comes back later and writes into it, the record of the thread's next
+// poll (of another library, answering meanwhile) keeps that poll's own answer.
+TEST_F(TimedReadAhead, ADriverAnsweringAfterItWasGivenUpWritesIntoNoLaterRecord) {
+    using Late = MarkingPoll<1>;
+    using Next = MarkingPoll<2>;
+    Late::hangs = true;
+    // The next poll lets the given-up one go on, and answers once that one wrote its mark.
+    Next::inside = [] {
+        Late::release = 1;
+        while (Late::wrote.load() == 0)
+            std::this_thread::yield();
+    };
+    const CjdDriverEntry late(&Late::Entry);
+    const CjdDriverEntry next(&Next::Entry);
+    FaceSessionRecord session;
+    InitFaceSessionRecord(&session);
+    EXPECT_FALSE(late.PollLink(session));
+    EXPECT_TRUE(late.IsAbandoned());
+    EXPECT_NE(session.state, 101);
+
+    InitFaceSessionRecord(&session);
+    EXPECT_TRUE(next.PollLink(session));
+    EXPECT_EQ(Late::wrote.load(), 1);
+    EXPECT_EQ(session.state, 102) << "the given-up driver's late write reached the next poll's record";
+    EXPECT_FALSE(next.IsAbandoned());
+}
+
+// A poll sent from what the thread runs while it waits for another library's poll goes to
+// that library with a job of its own: each record gets its own driver's mark.
+TEST_F(TimedReadAhead, APollSentWhileWaitingForAnotherLibraryKeepsItsOwnRecord) {
+    using Outer = MarkingPoll<3>;
+    using Inner = MarkingPoll<4>;
+    // The outer poll answers only after the inner one did.
+    Outer::go = 0;
+    const CjdDriverEntry outer(&Outer::Entry);
+    const CjdDriverEntry inner(&Inner::Entry);
+    PollingWaiter waiter;
+    waiter.entry = &inner;
+    waiter.after = [] { Outer::go = 1; };
+    CjdDriverCallWaiter* previous = SetDriverCallWaiter(&waiter);
+    FaceSessionRecord session;
+    InitFaceSessionRecord(&session);
+    const bool answered = outer.PollLink(session);
+    SetDriverCallWaiter(previous);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(session.state, 103);
+    EXPECT_EQ(waiter.answer, 1);
+    EXPECT_EQ(waiter.session.state, 104);
+    // And the thread's next polls of either library still answer into their own records.
+    InitFaceSessionRecord(&session);
+    EXPECT_TRUE(inner.PollLink(session));
+    EXPECT_EQ(session.state, 104);
+    InitFaceSessionRecord(&session);
+    EXPECT_TRUE(outer.PollLink(session));
+    EXPECT_EQ(session.state, 103);
+}
