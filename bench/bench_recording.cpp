@@ -2,8 +2,17 @@
 // the program does, the run started by the document's Start, then the program's tick (the
 // link poll, then the document's tick, whose poll reads every item the driver has waiting,
 // one call of the driver's entry point each, and records them) until the run ends at its
-// item count; against appending the same number of values to plain vectors, at 10 k and
-// 100 k items.
+// item count.
+// What a user feels is the RecordingAtPace rows: ticks 5 ms apart on the real clock and a
+// driver sampling 100,000 items a second on four channels, 500 items a tick for 2 s. Their
+// goals: at least 99 % of the items kept, the main thread busy at most 10 % of the time, the
+// longest tick within a frame at 60 per second (16.7 ms, the median over the repetitions),
+// the second half's cost per item at most 1.2x the first half's, and the ticks' time at most
+// 1.5x that of the driver called with its time limits alone at the same pace. DriverCrossing
+// times one limited driver call (the link poll, onto the library's thread and back) against
+// the least such a handoff costs, a job and its answer through atomic wait and notify.
+// The rows without a goal are references: the recording against appending the same values
+// to plain vectors at 10 k and 100 k items, with the ticks back to back.
 // Four channels come from a driver that does nothing but hand over prepared readings,
 // bound through a relay library, since the shipped example driver has two inputs in use;
 // the example driver itself records two channels from its example "Charging a capacitor",
@@ -13,11 +22,11 @@
 // fastest and the program polls every 5 ms while it records, so one item per tick is the
 // common case; 5 is a 1 ms driver's tick and 50 a tick half a second late.
 // A recording must keep its pace however long it already is: the last tenth of a recording
-// of 1 M items against its own first tenth. The RecordingDriverAlone rows, without a goal,
-// time the prepared driver alone against the same peer: the floor of the prepared rows; the
-// RecordingDriverWithLimits rows, without a goal either, the same driver called with the
-// time limits the program keeps on a driver (each tick's link poll and run of reads on the
-// library's own thread): the floor of any recording that gives up a driver that hangs.
+// of 1 M items against its own first tenth. The RecordingDriverAlone rows time the prepared
+// driver alone against the same peer: the floor of the prepared rows; the
+// RecordingDriverWithLimits rows the same driver called with the time limits the program
+// keeps on a driver (each tick's link poll and run of reads on the library's own thread):
+// the floor of any recording that gives up a driver that hangs.
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/acquisition/CjeSenser.h"
@@ -49,12 +58,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -290,41 +303,89 @@ private:
     CxxTString m_folder;
 };
 
-Tenths RecordOnce(Source source, int items, int blockItems) {
+// A document connected to its driver and started on a timed recording of `items` items, one
+// every `period` of `unit` (the timespan's units: -100 is a hundredth of a second), as the
+// user's Start does; ready when Started() is true.
+class StartedRecording {
+public:
+    StartedRecording(Source source, int items, std::int32_t unit, std::int32_t period) : m_items(items) {
+        layer.SetApp(&app, nullptr);
+        CjeFace& face = layer.m_face;
+        expected.source = source;
+        if (!(source == Source::Prepared ? ConnectPrepared(face, relay) : ConnectExample(layer, expected)))
+            return;
+        m_connected = true;
+        seams.services.loggerHost = &host;
+        seams.services.face = &face;
+        seams.services.documentMode = CjeDocMode::Sensing;
+        seams.dialogs.dataLoss = &ContinueDialog;
+        doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
+        if (!doc->InitNewDocument())
+            return;
+        CjdTimespan timespan;
+        timespan.SetByItemPeriod(unit, period, items);
+        static_cast<CjeChannelTime*>(doc->GetSys()->GetTimeChannel())->ApplyTimespan(timespan, false);
+        senser = &static_cast<CjeSenser&>(doc->GetSenser());
+        doc->Start();
+        if (senser->GetState() != CjeLoggerState::Running)
+            return;
+        for (int c = 0; c < expected.Channels(); ++c)
+            channels.push_back(doc->GetSys()->FindAnalogByInput(c));
+        m_started = std::find(channels.begin(), channels.end(), nullptr) == channels.end();
+    }
+    ~StartedRecording() {
+        if (m_connected)
+            layer.m_face.Disconnect();
+    }
+
+    bool Started() const { return m_started; }
+    bool Running() const { return senser->GetState() != CjeLoggerState::Idle; }
+    // The program's tick: the link poll, then the document's, which reads and records.
+    void Tick() {
+        global.Tick();
+        doc->Tick();
+    }
+    // Every item recorded, with the driver's readings at its start, middle and end.
+    bool RecordedAll() { return doc->GetItemCount() == m_items && Recorded(m_items); }
+    // `items` recorded so far, with the driver's readings at their start, middle and end.
+    bool Recorded(int items) {
+        if (items < 2 || doc->GetItemsRecorded() != items)
+            return false;
+        for (const int item : {0, 1, items / 2, items - 1})
+            for (int c = 0; c < expected.Channels(); ++c)
+                if (!expected.Matches(channels[static_cast<std::size_t>(c)]->GetValue(item), c, item))
+                    return false;
+        return true;
+    }
+
+private:
     RunSurroundings surroundings;
     CjeEngineGlobal global;
     RecordingApp app;
     SharedLibrary relay;
     CjeInterface layer;
-    layer.SetApp(&app, nullptr);
-    CjeFace& face = layer.m_face;
     Expected expected;
-    expected.source = source;
-    if (!(source == Source::Prepared ? ConnectPrepared(face, relay) : ConnectExample(layer, expected)))
-        return {};
     ProgressHost host;
     DocDouble seams{ProgramParts()};
-    seams.services.loggerHost = &host;
-    seams.services.face = &face;
-    seams.services.documentMode = CjeDocMode::Sensing;
-    seams.dialogs.dataLoss = &ContinueDialog;
-    auto doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
-    if (!doc->InitNewDocument())
-        return {};
+
+public:
+    std::unique_ptr<CjeDoc> doc;
+    CjeSenser* senser = nullptr;
+    std::vector<CjeChannel*> channels;
+
+private:
+    int m_items;
+    bool m_connected = false;
+    bool m_started = false;
+};
+
+Tenths RecordOnce(Source source, int items, int blockItems) {
     // One item every 10 ms, the example driver's quickest.
     const DWORD periodMs = 10;
-    CjdTimespan timespan;
-    timespan.SetByItemPeriod(-100, 1, items);
-    static_cast<CjeChannelTime*>(doc->GetSys()->GetTimeChannel())->ApplyTimespan(timespan, false);
-    auto& senser = static_cast<CjeSenser&>(doc->GetSenser());
-    doc->Start();
-    if (senser.GetState() != CjeLoggerState::Running)
+    StartedRecording run(source, items, -100, 1);
+    if (!run.Started())
         return {};
-    std::vector<CjeChannel*> channels;
-    for (int c = 0; c < expected.Channels(); ++c)
-        channels.push_back(doc->GetSys()->FindAnalogByInput(c));
-    if (std::find(channels.begin(), channels.end(), nullptr) != channels.end())
-        return {};
+    CjeDoc& doc = *run.doc;
     const int tenth = std::max(1, items / 10);
     Tenths t;
     const double start = upex_bench::WallSeconds();
@@ -332,8 +393,8 @@ Tenths RecordOnce(Source source, int items, int blockItems) {
     bool firstMarked = false;
     bool lastMarked = false;
     // The program's tick, each after the driver sampled blockItems more items.
-    while (senser.GetState() != CjeLoggerState::Idle) {
-        const int done = doc->GetItemsRecorded();
+    while (run.Running()) {
+        const int done = doc.GetItemsRecorded();
         if (!firstMarked && done >= tenth) {
             t.first = upex_bench::WallSeconds() - mark;
             firstMarked = true;
@@ -343,19 +404,13 @@ Tenths RecordOnce(Source source, int items, int blockItems) {
         }
         g_now += periodMs * static_cast<DWORD>(blockItems);
         PreparedDriver::sampled += blockItems;
-        global.Tick();
-        doc->Tick();
+        run.Tick();
     }
     const double end = upex_bench::WallSeconds();
     t.last = end - mark;
     t.whole = end - start;
-    face.Disconnect();
-    if (doc->GetItemsRecorded() != items || doc->GetItemCount() != items)
+    if (!run.RecordedAll())
         return {};
-    for (const int item : {0, 1, items / 2, items - 1})
-        for (int c = 0; c < expected.Channels(); ++c)
-            if (!expected.Matches(channels[static_cast<std::size_t>(c)]->GetValue(item), c, item))
-                return {};
     return t;
 }
 
@@ -374,7 +429,6 @@ void RecordingProject(benchmark::State& state) {
         state.counters["ns_per_item"] = t.whole * 1e9 / items;
     }
     state.SetItemsProcessed(state.iterations() * items);
-    state.counters["goal"] = 3.0;
 }
 
 // The same values into as many plain vectors as the recording has channels.
@@ -416,12 +470,34 @@ struct PreparedRelay {
     }
 };
 
+// The program's timer: a tick every `pace` seconds from the first, on the steady clock; none
+// waited for with no pace.
+class Pacer {
+public:
+    explicit Pacer(double pace)
+        : m_pace(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+              std::chrono::duration<double>(pace))),
+          m_due(std::chrono::steady_clock::now()) {}
+    void Wait() {
+        if (m_pace.count() <= 0)
+            return;
+        m_due += m_pace;
+        std::this_thread::sleep_until(m_due);
+    }
+
+private:
+    std::chrono::steady_clock::duration m_pace;
+    std::chrono::steady_clock::time_point m_due;
+};
+
 // One floor row's run: the driver's run started through `start` into a record whose buffer
 // holds its four readings, then `tick` once per tick's worth of items sampled, each item
-// it reads pushed by `keep` into four vectors; timed from the start to the last item kept,
-// and checked for every reading.
+// it reads pushed by `keep` (from the buffer, or from where a run of reads keeps them) into
+// four vectors; timed from the start to the last item kept,
+// and checked for every reading. With a `pace`, the ticks come that many seconds apart, as
+// the program's timer gives them, and only the time inside them counts.
 template <typename Start, typename Tick>
-void TimeFloor(benchmark::State& state, Start start, Tick tick) {
+void TimeFloor(benchmark::State& state, Start start, Tick tick, double pace = 0) {
     const int items = static_cast<int>(state.range(0));
     const int blockItems = static_cast<int>(state.range(1));
     for (auto _ : state) {
@@ -438,19 +514,26 @@ void TimeFloor(benchmark::State& state, Start start, Tick tick) {
         PreparedDriver::sampled = PreparedDriver::handed = 0;
         const double begin = upex_bench::WallSeconds();
         std::vector<std::vector<double>> columns(kPreparedChannels);
-        const auto keep = [&] {
+        // An item's readings are in the buffer, or where a run of reads keeps them.
+        const auto keep = [&](const InputReading* readings) {
             for (int c = 0; c < kPreparedChannels; ++c)
-                columns[static_cast<std::size_t>(c)].push_back(buffer[c].value);
+                columns[static_cast<std::size_t>(c)].push_back(readings[c].value);
         };
         std::size_t kept = 0;
+        double ticking = 0;
+        Pacer pacer(pace);
         while (kept < static_cast<std::size_t>(items)) {
+            pacer.Wait();
             PreparedDriver::sampled = std::min(PreparedDriver::sampled + blockItems, items);
-            if (!tick(session, items - static_cast<int>(kept), keep))
+            const double tickStart = upex_bench::WallSeconds();
+            const bool going = tick(session, items - static_cast<int>(kept), keep);
+            ticking += upex_bench::WallSeconds() - tickStart;
+            if (!going)
                 break;
             kept = columns[kPreparedChannels - 1].size();
         }
         benchmark::DoNotOptimize(columns.data());
-        const double seconds = upex_bench::WallSeconds() - begin;
+        const double seconds = pace > 0 ? ticking : upex_bench::WallSeconds() - begin;
         if (columns[kPreparedChannels - 1].size() != static_cast<std::size_t>(items) ||
             columns[kPreparedChannels - 1].back() != Reading(kPreparedChannels - 1, items - 1)) {
             state.SkipWithError("the driver's readings were not all kept");
@@ -476,7 +559,7 @@ void DriverAlone(benchmark::State& state) {
         [&](FaceSessionRecord& session) { return entry(DriverCommand::kStartLogging, &session, 0, 0); },
         [&](FaceSessionRecord& session, int, const auto& keep) {
             while (entry(DriverCommand::kTimedRead, &session, 0, 0) == 0)
-                keep();
+                keep(session.readingBuffer);
             return true;
         });
 }
@@ -486,8 +569,8 @@ void DriverAlone(benchmark::State& state) {
 // (CjdDriverEntry): each tick one link poll and one run of timed reads, each crossing to the
 // library's own thread so that a driver which hangs is given up on, the run's items handed
 // out one per read as the program's poll takes them. No document, no views: what the time
-// limits cost on their own, against the same peer.
-void DriverWithLimits(benchmark::State& state) {
+// limits cost on their own, against the same peer; with a `pace`, the ticks that far apart.
+void DriverWithLimitsAt(benchmark::State& state, double pace) {
     const PreparedRelay relay(state);
     if (!relay.entry)
         return;
@@ -516,10 +599,213 @@ void DriverWithLimits(benchmark::State& state) {
                 }
                 if (readAhead.Read(entry, session, kPreparedChannels, bound) != 0)
                     return true;
-                keep();
+                const std::span<const InputReading> handed = readAhead.HandedReadings();
+                keep(handed.empty() ? session.readingBuffer : handed.data());
                 --left;
             }
-        });
+        },
+        pace);
+}
+
+void DriverWithLimits(benchmark::State& state) {
+    DriverWithLimitsAt(state, 0);
+}
+
+// ---- a recording at the program's pace --------------------------------------------------
+// What a user feels: the program's timer ticks every 5 ms while it records, and a driver
+// sampling 100,000 items a second on four channels has 500 items waiting at each tick; 2 s of
+// that, 200,000 items. The ticks come 5 ms apart on the real clock; the program's own clock
+// and the driver's samples move on by a tick's worth before each.
+constexpr int kPacedItems = 200000;
+constexpr int kPacedTickItems = 500;
+constexpr double kPacedTickSeconds = 0.005;
+
+struct PacedRun {
+    bool ok = false;
+    // The items recorded by the last tick, of those the driver sampled.
+    double keptPercent = 0;
+    // The main thread's processor time in the ticks, of the recording's wall time.
+    double busyPercent = 0;
+    // The longest tick, and all ticks' time together (wall clock).
+    double worstTick = 0;
+    double ticking = 0;
+    // The main thread's processor seconds per item recorded in each half of the ticks.
+    double perItem[2] = {};
+};
+
+PacedRun RecordAtPace() {
+    // One item every 10 us: the timespan's unit -100000 is a hundred-thousandth of a second.
+    StartedRecording run(Source::Prepared, kPacedItems, -100000, 1);
+    if (!run.Started())
+        return {};
+    PacedRun r;
+    const int ticks = kPacedItems / kPacedTickItems;
+    double processor[2] = {};
+    int items[2] = {};
+    Pacer pacer(kPacedTickSeconds);
+    const double begin = upex_bench::WallSeconds();
+    for (int t = 0; t < ticks && run.Running(); ++t) {
+        pacer.Wait();
+        g_now += static_cast<DWORD>(kPacedTickSeconds * 1000);
+        PreparedDriver::sampled += kPacedTickItems;
+        const int before = run.doc->GetItemsRecorded();
+        const double wall = upex_bench::WallSeconds();
+        const double cpu = upex_bench::ThreadCpuSeconds();
+        run.Tick();
+        const double took = upex_bench::WallSeconds() - wall;
+        const int half = t < ticks / 2 ? 0 : 1;
+        processor[half] += upex_bench::ThreadCpuSeconds() - cpu;
+        items[half] += run.doc->GetItemsRecorded() - before;
+        r.worstTick = std::max(r.worstTick, took);
+        r.ticking += took;
+    }
+    const double wall = upex_bench::WallSeconds() - begin;
+    const int recorded = run.doc->GetItemsRecorded();
+    if (items[0] <= 0 || items[1] <= 0 || !run.Recorded(recorded))
+        return {};
+    r.keptPercent = 100.0 * recorded / PreparedDriver::sampled;
+    r.busyPercent = 100.0 * (processor[0] + processor[1]) / wall;
+    for (int half = 0; half < 2; ++half)
+        r.perItem[half] = processor[half] / items[half];
+    r.ok = true;
+    return r;
+}
+
+// The paced rows read their figures from the same recordings: the n-th call of each row
+// takes the n-th recording, made by whichever row asks for it first, so that the figures of
+// one repetition come from one recording.
+const PacedRun& PacedRecording(std::size_t n) {
+    static std::vector<PacedRun> recordings;
+    while (recordings.size() <= n)
+        recordings.push_back(RecordAtPace());
+    return recordings[n];
+}
+
+enum class PacedFigure { Ticking, Kept, MainBusy, WorstTick, SecondHalf, FirstHalf };
+
+template <PacedFigure figure>
+void PacedRow(benchmark::State& state) {
+    static std::size_t next = 0;
+    for (auto _ : state) {
+        const PacedRun& r = PacedRecording(next++);
+        if (!r.ok) {
+            state.SkipWithError("the recording failed");
+            return;
+        }
+        switch (figure) {
+        case PacedFigure::Ticking:
+            state.SetIterationTime(r.ticking);
+            break;
+        case PacedFigure::Kept:
+            state.SetIterationTime(r.ticking);
+            state.counters["percent"] = r.keptPercent;
+            break;
+        case PacedFigure::MainBusy:
+            state.SetIterationTime(r.ticking);
+            state.counters["percent"] = r.busyPercent;
+            break;
+        case PacedFigure::WorstTick:
+            state.SetIterationTime(r.worstTick);
+            break;
+        case PacedFigure::SecondHalf:
+            state.SetIterationTime(r.perItem[1]);
+            break;
+        case PacedFigure::FirstHalf:
+            state.SetIterationTime(r.perItem[0]);
+            break;
+        }
+    }
+    switch (figure) {
+    case PacedFigure::Ticking:
+        state.counters["goal"] = 1.5;
+        break;
+    case PacedFigure::Kept:
+        state.counters["goal_percent_at_least"] = 99;
+        break;
+    case PacedFigure::MainBusy:
+        state.counters["goal_percent"] = 10;
+        break;
+    case PacedFigure::WorstTick:
+        // A frame at 60 per second.
+        state.counters["goal_seconds"] = 0.0167;
+        break;
+    case PacedFigure::SecondHalf:
+        state.counters["goal"] = 1.2;
+        break;
+    case PacedFigure::FirstHalf:
+        break;
+    }
+}
+
+// The floor of the paced recording: the driver with its time limits, no document, its ticks
+// at the same pace.
+void PacedDriverWithLimits(benchmark::State& state) {
+    DriverWithLimitsAt(state, kPacedTickSeconds);
+}
+
+// ---- one crossing to a library's thread ---------------------------------------------------
+// The link poll of the prepared driver, whose answer is at once, as the program's tick sends
+// it: through the host's end of the entry, onto the library's own thread and back.
+void CrossingProject(benchmark::State& state) {
+    const PreparedRelay relay(state);
+    if (!relay.entry)
+        return;
+    if (DriverCallLimitMs(DriverCommand::kPollLink) == 0) {
+        state.SkipWithError("the link poll runs without a limit");
+        return;
+    }
+    const CjdDriverEntry entry(relay.entry);
+    FaceSessionRecord session;
+    InitFaceSessionRecord(&session);
+    InputReading buffer[kPreparedChannels];
+    for (InputReading& reading : buffer)
+        InitInputReading(&reading);
+    session.readingBuffer = buffer;
+    session.readingCount = kPreparedChannels;
+    for (auto _ : state)
+        if (!entry.PollLink(session)) {
+            state.SkipWithError("the link poll failed");
+            return;
+        }
+    state.counters["goal"] = 2.0;
+}
+
+// The least a crossing can cost: the same poll handed to a thread that waits for it and its
+// answer handed back, each through an atomic's wait and notify_one, the thread started once
+// as the library's is.
+void CrossingPeer(benchmark::State& state) {
+    const PreparedRelay relay(state);
+    if (!relay.entry)
+        return;
+    const DriverEntryFunction entry = relay.entry;
+    FaceSessionRecord session;
+    InitFaceSessionRecord(&session);
+    std::atomic<int> job{0};
+    std::atomic<int> answer{0};
+    std::int32_t result = -1;
+    std::thread library([&] {
+        for (;;) {
+            job.wait(0, std::memory_order_acquire);
+            if (job.exchange(0, std::memory_order_acquire) < 0)
+                return;
+            result = entry(DriverCommand::kPollLink, &session, 0, 0);
+            answer.store(1, std::memory_order_release);
+            answer.notify_one();
+        }
+    });
+    for (auto _ : state) {
+        job.store(1, std::memory_order_release);
+        job.notify_one();
+        answer.wait(0, std::memory_order_acquire);
+        answer.store(0, std::memory_order_relaxed);
+        if (result != 0) {
+            state.SkipWithError("the link poll failed");
+            break;
+        }
+    }
+    job.store(-1, std::memory_order_release);
+    job.notify_one();
+    library.join();
 }
 
 // The last tenth of a long recording against its own first tenth: the peer of a long
@@ -584,6 +870,34 @@ void RegisterRecordings() {
     }
 }
 
+// The recording at the program's pace: its ticks' time against the floor's at the same
+// pace, its second half's cost per item against its first's, and what it kept, how busy it
+// kept the main thread and its longest tick against goals of their own.
+void RegisterPacedRecording() {
+    using Run = void (*)(benchmark::State&);
+    const std::pair<const char*, Run> rows[] = {
+        {"RecordingAtPace200kx4/project", PacedRow<PacedFigure::Ticking>},
+        {"RecordingAtPace200kx4/peer", PacedDriverWithLimits},
+        {"RecordingAtPace200kx4Kept", PacedRow<PacedFigure::Kept>},
+        {"RecordingAtPace200kx4MainBusy", PacedRow<PacedFigure::MainBusy>},
+        {"RecordingAtPace200kx4WorstTick", PacedRow<PacedFigure::WorstTick>},
+        {"RecordingAtPace200kx4SecondHalf/project", PacedRow<PacedFigure::SecondHalf>},
+        {"RecordingAtPace200kx4SecondHalf/peer", PacedRow<PacedFigure::FirstHalf>},
+    };
+    for (const auto& [name, run] : rows) {
+        benchmark::internal::Benchmark* row = benchmark::RegisterBenchmark(name, run)
+                                                  ->Unit(benchmark::kMillisecond)
+                                                  ->UseManualTime()
+                                                  ->Iterations(1);
+        // The floor reads its item count and tick from its arguments.
+        if (run == &PacedDriverWithLimits)
+            row->Args({kPacedItems, kPacedTickItems});
+    }
+}
+
+BENCHMARK(CrossingProject)->Name("DriverCrossing/project")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(CrossingPeer)->Name("DriverCrossing/peer")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 BENCHMARK(LastTenthProject)
     ->Name("RecordingLastTenth/project")
     ->Unit(benchmark::kMillisecond)
@@ -597,5 +911,6 @@ BENCHMARK(LastTenthPeer)
 
 int main(int argc, char** argv) {
     RegisterRecordings();
+    RegisterPacedRecording();
     return upex_bench::RunWindowBenchmarks(argc, argv, nullptr, &RegisterEngineAcquisitionClasses);
 }

@@ -6,7 +6,8 @@ named <Work>/project and <Work>/peer. Each row shows the work, both times, their
 (project / peer), the goals the project benchmark gives in its counters, and whether they
 are met: "goal" (a ratio to the peer), "goal_seconds" (a time of its own, for work without
 a peer or whose goal is absolute) and "goal_extra_seconds" (at most that much longer than
-the peer). A benchmark that is neither project nor peer shows as a row of its own when it
+the peer); a row that measures a share gives it in its counter "percent", shown in place of
+its time, with "goal_percent" (at most that share) or "goal_percent_at_least". A benchmark that is neither project nor peer shows as a row of its own when it
 gives a goal; one without a goal and without a peer is left out. With repetitions the times are the
 medians and the ratio is the paired median: the n-th repetition of the project over the
 n-th of the peer (run interleaved in the same process), the median of those ratios.
@@ -23,7 +24,7 @@ import subprocess
 import sys
 
 UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-GOAL_KINDS = ("goal", "goal_seconds", "goal_extra_seconds")
+GOAL_KINDS = ("goal", "goal_seconds", "goal_extra_seconds", "goal_percent", "goal_percent_at_least")
 # The options Google Benchmark appends to a name.
 OPTION = re.compile(r"^(real_time|manual_time|iterations:\d+|repeats:\d+|min_time:.*|threads:\d+|process_time)$")
 
@@ -71,6 +72,7 @@ def format_ms(ms, work=""):
 
 def main(paths):
     project, peer, goals, order = {}, {}, {}, []
+    percent = {}
     project_reps, peer_reps = {}, {}
     for path in paths:
         try:
@@ -93,6 +95,8 @@ def main(paths):
                     project[work] = ms
                     project_reps[work] = reps
                     goals[work] = [(float(b[k]), k) for k in GOAL_KINDS if k in b]
+                    if "percent" in b:
+                        percent[work] = float(b["percent"])
                 else:
                     peer[work] = ms
                     peer_reps[work] = reps
@@ -114,8 +118,15 @@ def main(paths):
         if len(pairs) > 1:
             ratio = statistics.median(pairs)
         verdicts, texts = [], []
+        share = percent.get(work)
         for goal, kind in goals.get(work, []):
-            if kind == "goal_seconds":
+            if kind == "goal_percent":
+                texts.append(f"<= {goal:g} %")
+                verdicts.append(None if share is None else share <= goal)
+            elif kind == "goal_percent_at_least":
+                texts.append(f">= {goal:g} %")
+                verdicts.append(None if share is None else share >= goal)
+            elif kind == "goal_seconds":
                 texts.append(f"<= {format_ms(goal * 1e3)}")
                 verdicts.append(None if p is None else p <= goal * 1e3)
             elif kind == "goal_extra_seconds":
@@ -129,9 +140,13 @@ def main(paths):
         else:
             met = "yes" if all(verdicts) else "no"
         goal_text = "; ".join(texts) if texts else "-"
+        if share is not None:
+            shown = f"{share:.1f} %"
+        else:
+            shown = format_ms(p, work) if p is not None else "-"
         rows.append((
             work,
-            format_ms(p, work) if p is not None else "-",
+            shown,
             format_ms(q, work) if q is not None else "-",
             f"{ratio:.2f}" if ratio is not None else "-",
             goal_text,
