@@ -1,4 +1,5 @@
 // Tab controls: the tabs along the top, the pages are the program's own windows.
+#include "platform/qt/ClipByRect.h"
 #include "platform/qt/ControlWidgets.h"
 
 #include <QPainter>
@@ -149,13 +150,15 @@ protected:
         update();
     }
     void resizeEvent(QResizeEvent*) override { Layout(); }
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         QStyleOptionTabWidgetFrame option;
         option.initFrom(this);
         option.rect = rect().adjusted(0, BarHeight() - 1, 0, 0);
         option.tabBarSize = m_bar->sizeHint();
-        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &p, this);
+        // The pages cut the frame's inside out of what is painted.
+        DrawRectByRect(p, event->region(),
+                       [&] { style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &p, this); });
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/qt/ClipByRect.h"
 #include "platform/qt/QtDrawing.h"
 #include "platform/system/Utf.h"
 
@@ -394,18 +395,21 @@ void PlatformWidget::paintEvent(QPaintEvent* event) {
         }
     }
     QPainter painter(this);
-    painter.setClipRegion(event->region());
     COLORREF plain;
-    if (record->backing)
-        painter.drawImage(client.topLeft(), *record->backing);
-    else if (PlainColourOf(*record, plain))
-        painter.fillRect(client, QColor(GetRValue(plain), GetGValue(plain), GetBValue(plain)));
+    if (record->backing) {
+        const QImage& picture = *record->backing;
+        DrawRectByRect(painter, event->region(), [&] { painter.drawImage(client.topLeft(), picture); });
+    } else if (PlainColourOf(*record, plain)) {
+        const QColor colour(GetRValue(plain), GetGValue(plain), GetBValue(plain));
+        DrawRectByRect(painter, event->region(), [&] { painter.fillRect(client, colour); });
+    }
     // Borders (WS_BORDER, client edge) are drawn in the frame around the client area.
     if (client.topLeft() != QPoint(0, 0)) {
-        painter.setClipRegion(event->region().subtracted(QRegion(client)));
-        painter.fillRect(rect(), palette().color(QPalette::Window));
         painter.setPen(palette().color(QPalette::Dark));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        DrawRectByRect(painter, event->region().subtracted(QRegion(client)), [&] {
+            painter.fillRect(rect(), palette().color(QPalette::Window));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        });
     }
     // A paint of the window may have asked the toolkit for more (a native child it touched
     // repaints what lies under it): the picture answers that, and is given up after it.
@@ -552,8 +556,7 @@ void RestorePicture(WindowRecord& record) {
     shown &= missing;
     if (screen && !shown.isEmpty()) {
         QPainter painter(record.backing.get());
-        painter.setClipRegion(shown);
-        painter.drawImage(QPoint(0, 0), *screen);
+        DrawRectByRect(painter, shown, [&] { painter.drawImage(QPoint(0, 0), *screen); });
         record.pictureHeld += shown;
     }
     // What the screen does not show is painted when the toolkit asks for it, as where the

@@ -9,10 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -403,4 +407,58 @@ TEST(WindowCapture, AWindowAskedForTheAreasUnderItsButtonsPaintsThemOnceAndKeeps
     EXPECT_EQ(ShownAt(wnd, 40, 30), RGB(0, 0, 200));
     winqt::SetDearPaintSeconds(before);
     wnd.DestroyWindow();
+}
+
+namespace {
+
+// The toolkit's worker threads now in the process (it names them so).
+int PooledThreads() {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name == "Thread (pooled)";
+    }
+    return n;
+}
+
+} // namespace
+
+// A tall window whose children cut holes in what it paints, and a tall child with a border:
+// painted on the user-interface thread alone (the toolkit would start its worker threads, and
+// keep them, for a blend of a picture or a fill under a clip of many rectangles), with every
+// part where it belongs.
+TEST(WindowCapture, ATallWindowWithChildrenIsPaintedWithoutWorkerThreads) {
+    SolidWnd top(RGB(200, 0, 0));
+    SolidWnd left(RGB(0, 0, 200));
+    SolidWnd right(RGB(0, 200, 0));
+    ASSERT_TRUE(MakeTopLevel(top, 240, 320, AfxRegisterWndClass(0)));
+    ASSERT_TRUE(
+        left.Create(AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE, CRect(20, 20, 60, 300), &top, 1));
+    ASSERT_TRUE(right.Create(AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE | WS_BORDER,
+                             CRect(100, 20, 220, 300), &top, 2));
+    top.UpdateWindow();
+    left.UpdateWindow();
+    right.UpdateWindow();
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_EQ(PooledThreads(), 0);
+
+    Shot shot(240, 320);
+    ASSERT_TRUE(PrintWindow(top.m_hWnd, shot.dc.GetSafeHdc(), PW_CLIENTONLY));
+    EXPECT_EQ(PooledThreads(), 0);
+    const struct {
+        int x, y;
+        DWORD colour;
+    } expected[] = {
+        {5, 5, 0xC80000},    {80, 160, 0xC80000},  {230, 310, 0xC80000},
+        {40, 160, 0x0000C8}, {101, 150, 0x00C800}, {150, 297, 0x00C800},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(shot.At(e.x, e.y), e.colour) << e.x << "," << e.y;
+    EXPECT_NE(shot.At(100, 150), 0x00C800u); // the border
+    EXPECT_EQ(shot.At(218, 150), 0x00C800u);
+    right.DestroyWindow();
+    left.DestroyWindow();
+    top.DestroyWindow();
 }
