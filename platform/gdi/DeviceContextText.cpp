@@ -326,7 +326,6 @@ BOOL DeviceContext::ExtTextOutW(int x, int y, UINT options, const RECT* rect, co
                                 UINT count, const INT* dx) {
     if (count > 0 && !text)
         return FALSE;
-    const RealizedFont& f = d->Font();
     const QString s = TextOf(text, count);
     const bool updateCp = (d->a.textAlign & TA_UPDATECP) != 0;
     const POINT refLogical = updateCp ? d->a.position : POINT{x, y};
@@ -335,7 +334,7 @@ BOOL DeviceContext::ExtTextOutW(int x, int y, UINT options, const RECT* rect, co
 
     // Positions of the characters along the baseline (device units).
     std::vector<double> offsets;
-    double width;
+    double width = 0;
     if (dx) {
         const int step = (options & ETO_PDY) ? 2 : 1;
         offsets.reserve(count);
@@ -345,8 +344,8 @@ BOOL DeviceContext::ExtTextOutW(int x, int y, UINT options, const RECT* rect, co
             pos += dx[i * step] * sx;
         }
         width = pos;
-    } else {
-        width = d->TextWidth(f, s);
+    } else if (!s.isEmpty()) {
+        width = d->TextWidth(d->Font(), s);
     }
 
     const UINT align = d->a.textAlign;
@@ -380,8 +379,11 @@ BOOL DeviceContext::ExtTextOutW(int x, int y, UINT options, const RECT* rect, co
             page->restore();
         }
     }
+    // No text is the usual way to fill a rectangle (FillSolidRect): that does not make the
+    // selected font real, whose face file and engine would stay in memory for nothing.
     if (s.isEmpty())
         return TRUE;
+    const RealizedFont& f = d->Font();
     if (rect && (options & ETO_CLIPPED))
         clip &= optRect.isEmpty() ? QRegion() : QRegion(optRect);
     if (clip.isEmpty())

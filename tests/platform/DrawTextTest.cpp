@@ -1,5 +1,6 @@
 // Formatted text: what DrawText hands to the context's text output for each flag.
 #include "platform/gdi/CDC.h"
+#include "platform/qt/DeviceContextPrivate.h"
 
 #include <gtest/gtest.h>
 
@@ -198,4 +199,25 @@ TEST(TextWidths, RememberedOnlyForTheSameFont) {
     dc.SetWindowExt(1, 1);
     dc.SetViewportExt(2, 2);
     EXPECT_NEAR(widthIn(small), first, 2);
+}
+
+// A fill (text output without text) leaves the selected font unmade: making it real loads its
+// face file and engine, which nothing drawn needs. The first text makes it.
+TEST(TextWidths, AFillDoesNotMakeTheSelectedFontReal) {
+    CDC dc;
+    dc.Attach(new DeviceContext);
+    CFont font;
+    LOGFONTW lf{};
+    lf.lfHeight = -14;
+    lf.lfWeight = FW_BOLD;
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+    const DeviceContextPrivate& d = *dc.GetSafeHdc()->Private();
+
+    dc.FillSolidRect(0, 0, 10, 10, RGB(1, 2, 3));
+    const RECT r{0, 0, 10, 10};
+    dc.ExtTextOut(0, 0, ETO_OPAQUE, &r, u"", 0, nullptr);
+    EXPECT_EQ(d.fontCache.source, nullptr);
+    dc.TextOut(0, 0, u"A", 1);
+    EXPECT_NE(d.fontCache.source, nullptr);
 }
