@@ -539,7 +539,11 @@ bool DeferCloseWhilePopupTracks(HWND hWnd) {
     return true;
 }
 
-QMenu* ToolkitMenu(HMENU hMenu, HWND owner) {
+namespace {
+
+// The toolkit's menu of a menu, made once and kept with it; its items are put in when it is
+// about to show (after the owner's update handlers have run).
+QMenu* ShownMenu(HMENU hMenu, HWND owner) {
     if (!Live(hMenu))
         return nullptr;
     if (!hMenu->shown) {
@@ -564,8 +568,16 @@ QMenu* ToolkitMenu(HMENU hMenu, HWND owner) {
         });
     }
     hMenu->shownOwner = owner;
-    Fill(hMenu->shown, hMenu, owner);
     return hMenu->shown;
+}
+
+} // namespace
+
+QMenu* ToolkitMenu(HMENU hMenu, HWND owner) {
+    QMenu* menu = ShownMenu(hMenu, owner);
+    if (menu)
+        Fill(menu, hMenu, owner);
+    return menu;
 }
 
 void ApplyMenuBar(WindowRecord& record) {
@@ -584,7 +596,10 @@ void ApplyMenuBar(WindowRecord& record) {
         if (it.type & MF_SEPARATOR)
             continue;
         if (it.type & MF_POPUP) {
-            QMenu* sub = ToolkitMenu(it.popup, owner);
+            // Only the title shows until the menu is opened, which puts its items in: made
+            // now, the items of every menu (owner-drawn pictures included) would be held from
+            // the start for a menu the user may never open.
+            QMenu* sub = ShownMenu(it.popup, owner);
             if (!sub)
                 continue;
             sub->setTitle(MenuText(it));

@@ -288,6 +288,22 @@ TEST_F(FrameFixture, MenuCommandsTakeTheRouteAndUpdateHandlersSetTheItems) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"frame tile"}));
 }
 
+// A menu of the bar holds its title alone until the user opens it: it gets its items then,
+// after the update handlers have run.
+TEST_F(FrameFixture, AMenuOfTheBarGetsItsItemsAsItOpens) {
+    QMenu* file = MenuOfBar(main, "&File");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->actions().isEmpty());
+    QMenuBar* bar = main->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[0]).center());
+    ASSERT_TRUE(RunUntil([&] { return file->isVisible(); }));
+    QAction* save = FindAction(file, "&Save");
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_NE(FindAction(file, "&New"), nullptr);
+    file->close();
+}
+
 TEST_F(FrameFixture, AcceleratorsBecomeCommandsBeforeTheKeyArrives) {
     frame->SetFocus();
     QWindow* window = main->windowHandle();
