@@ -6,6 +6,7 @@
 #include "platform/gdi/ImageList.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/qt/DeviceContextPrivate.h"
+#include "platform/qt/ImageFormats.h"
 #include "platform/qt/QtDrawing.h"
 
 #include <QMouseEvent>
@@ -53,8 +54,7 @@ QPixmap PixmapOfIconResource(WORD id) {
     const ResFileEntry* file = FindFileResource(nullptr, 3, id);
     if (!file)
         return {};
-    QImage image = QImage::fromData(file->data, static_cast<int>(file->size), "ICO");
-    return QPixmap::fromImage(image);
+    return QPixmap::fromImage(ReadImageAs(file->data, file->size, "ico"));
 }
 
 // ---- Statics ---------------------------------------------------------------------------------

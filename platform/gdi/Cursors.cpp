@@ -2,6 +2,7 @@
 // cursor resources (cursor files of the resource script) with their hot spots.
 #include "platform/windows/CWnd.h"
 #include "platform/system/Resources.h"
+#include "platform/qt/ImageFormats.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QApplication>
@@ -79,9 +80,9 @@ HCURSOR__* ReadCursorFile(const unsigned char* data, std::size_t size) {
     std::uint32_t offset = Dword(entry + 12);
     if (offset > size || bytes > size - offset)
         return nullptr;
-    QImage image = QImage::fromData(data, static_cast<int>(size), "ICO");
+    QImage image = ReadImageAs(data, size, "ico");
     if (image.isNull())
-        image = QImage::fromData(data, static_cast<int>(size), "CUR");
+        image = ReadImageAs(data, size, "cur");
     if (image.isNull())
         return nullptr;
     auto* c = new HCURSOR__;

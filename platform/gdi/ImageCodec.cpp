@@ -83,6 +83,17 @@ QByteArray ImageFormatOfSignature(const void* data, std::size_t size) {
     return {};
 }
 
+QImage ReadImageAs(const void* data, std::size_t size, const char* format) {
+    if (!data || size == 0)
+        return {};
+    QByteArray bytes = Wrap(data, size);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 bool ImageCodecProbe(const void* data, std::size_t size, ImageCodecInfo& info) {
     info = ImageCodecInfo{};
     QImage image;

@@ -1,4 +1,5 @@
 #include "platform/gdi/ImageCodec.h"
+#include "platform/qt/ImageFormats.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -93,6 +94,21 @@ TEST(ImageCodecTest, RefusesBytesThatOnlyBeginLikeAnImage) {
         DibPixels pixels;
         EXPECT_FALSE(ImageCodecDecode(bytes.data(), bytes.size(), pixels)) << bytes.size() << " bytes";
     }
+}
+
+// A picture read as a named format goes to that format's reader alone, which does not guess:
+// other bytes are refused rather than handed to whichever reader takes them (asking them all
+// loads every image plugin, for good).
+TEST(ImageCodecTest, ReadingAsANamedFormatAsksThatReaderAlone) {
+    const Bytes icon = Written(16, 16, "ICO");
+    const QImage read = ReadImageAs(icon.data(), icon.size(), "ico");
+    EXPECT_EQ(read.size(), QSize(16, 16));
+    EXPECT_EQ(read.pixel(3, 3) & 0xFFFFFFu, 0xFFFFFFu);
+    Bytes png;
+    ASSERT_TRUE(ImageCodecEncodePng(Checker(4, 4), png));
+    EXPECT_TRUE(ReadImageAs(png.data(), png.size(), "ico").isNull());
+    EXPECT_TRUE(ReadImageAs(kOnePixelGif.data(), kOnePixelGif.size(), "ico").isNull());
+    EXPECT_TRUE(ReadImageAs(nullptr, 0, "ico").isNull());
 }
 
 } // namespace image_codec_test
