@@ -516,7 +516,10 @@ void CFrameWnd::SetDockState(const CDockState& state) {
                     own = other.get();
             if (own && own->m_bFloating)
                 continue;
-            dock->setFloating(false);
+            // A docked bar is left as it is: the toolkit hides and shows a dock told to dock
+            // again, which laid the main window out and painted the bar anew on every open.
+            if (dock->isFloating())
+                dock->setFloating(false);
             if (!previous) {
                 main->addDockWidget(area, dock, along);
                 rowFirst = dock;

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QApplication>
 #include <QPainter>
 #include <QStyleFactory>
@@ -364,6 +365,55 @@ TEST(ControlBars, ADockStateGivenAndTakenBackBelongsToThisScreen) {
         EXPECT_EQ(at.x, given.m_arrBarInfo[i]->m_pointPos.x) << "bar " << i;
         EXPECT_EQ(at.y, given.m_arrBarInfo[i]->m_pointPos.y) << "bar " << i;
     }
+    tool.DestroyWindow();
+    main.DestroyWindow();
+}
+
+// Restoring a dock state, as every open of a document does, leaves a bar already docked
+// where the state puts it as it is: telling the toolkit to dock it again hid and showed it,
+// which laid the main window out and painted the bar anew. A floating bar is docked again.
+TEST(ControlBars, ADockStateLeavesABarDockedWhereItIsShownAndDocksAFloatingOne) {
+    CMDIFrameWnd main;
+    ASSERT_TRUE(main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 700, 500)));
+    main.EnableDocking(CBRS_ALIGN_ANY);
+    CToolBar tool;
+    ASSERT_TRUE(tool.Create(&main));
+    tool.EnableDocking(CBRS_ALIGN_ANY);
+    main.DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
+    main.ShowWindow(SW_SHOW);
+    QCoreApplication::processEvents();
+    QDockWidget* dock = nullptr;
+    for (QWidget* w = WidgetOfWnd(tool); w && !dock; w = w->parentWidget())
+        dock = qobject_cast<QDockWidget*>(w);
+    ASSERT_NE(dock, nullptr);
+    auto* window = qobject_cast<QMainWindow*>(dock->parentWidget());
+    ASSERT_NE(window, nullptr);
+
+    // Counts the dock's hides and shows.
+    struct Visibility : QObject {
+        int changes = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            changes += e->type() == QEvent::Hide || e->type() == QEvent::Show ? 1 : 0;
+            return false;
+        }
+    } visibility;
+    dock->installEventFilter(&visibility);
+    CDockState state;
+    main.GetDockState(state);
+    main.SetDockState(state);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visibility.changes, 0);
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_FALSE(dock->isFloating());
+    EXPECT_EQ(window->dockWidgetArea(dock), Qt::TopDockWidgetArea);
+
+    main.FloatControlBar(&tool, CPoint(50, 50), CBRS_ALIGN_TOP);
+    ASSERT_TRUE(dock->isFloating());
+    main.SetDockState(state);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dock->isFloating());
+    EXPECT_EQ(window->dockWidgetArea(dock), Qt::TopDockWidgetArea);
+    dock->removeEventFilter(&visibility);
     tool.DestroyWindow();
     main.DestroyWindow();
 }
