@@ -461,4 +461,25 @@ TEST(WindowCapture, ATallWindowWithChildrenIsPaintedWithoutWorkerThreads) {
     right.DestroyWindow();
     left.DestroyWindow();
     top.DestroyWindow();
+
+    // A tall tab control whose page fills its inside: only the frame around the page is its.
+    SolidWnd holder(RGB(200, 0, 0));
+    ASSERT_TRUE(MakeTopLevel(holder, 200, 320, AfxRegisterWndClass(0)));
+    CTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 320}, &holder, 3));
+    tabs.InsertItem(0, u"One");
+    RECT inside{0, 0, 200, 320};
+    tabs.AdjustRect(FALSE, &inside);
+    SolidWnd page(RGB(0, 0, 200));
+    ASSERT_TRUE(page.Create(AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE, CRect(inside), &tabs, 4));
+    page.UpdateWindow();
+    QThreadPool::globalInstance()->waitForDone();
+    Shot tabShot(200, 320);
+    ASSERT_TRUE(PrintWindow(holder.m_hWnd, tabShot.dc.GetSafeHdc(), PW_CLIENTONLY));
+    EXPECT_EQ(PooledThreads(), 0);
+    EXPECT_EQ(tabShot.At(100, 200), 0x0000C8u);
+    EXPECT_NE(tabShot.At(inside.left - 1, 200), 0x0000C8u);
+    page.DestroyWindow();
+    tabs.DestroyWindow();
+    holder.DestroyWindow();
 }
