@@ -681,60 +681,30 @@ const PacedRun& PacedRecording(std::size_t n) {
     return recordings[n];
 }
 
-enum class PacedFigure { Ticking, Kept, MainBusy, WorstTick, SecondHalf, FirstHalf };
+// One paced row: the seconds it gives as its time, the share it gives (none: null), its goal
+// (none: null) and the recording its next repetition takes.
+struct PacedFigure {
+    const char* name;
+    double (*seconds)(const PacedRun&);
+    double (*percent)(const PacedRun&);
+    const char* goalKind;
+    double goal;
+    std::size_t next = 0;
+};
 
-template <PacedFigure figure>
-void PacedRow(benchmark::State& state) {
-    static std::size_t next = 0;
+void PacedRow(benchmark::State& state, PacedFigure* figure) {
     for (auto _ : state) {
-        const PacedRun& r = PacedRecording(next++);
+        const PacedRun& r = PacedRecording(figure->next++);
         if (!r.ok) {
             state.SkipWithError("the recording failed");
             return;
         }
-        switch (figure) {
-        case PacedFigure::Ticking:
-            state.SetIterationTime(r.ticking);
-            break;
-        case PacedFigure::Kept:
-            state.SetIterationTime(r.ticking);
-            state.counters["percent"] = r.keptPercent;
-            break;
-        case PacedFigure::MainBusy:
-            state.SetIterationTime(r.ticking);
-            state.counters["percent"] = r.busyPercent;
-            break;
-        case PacedFigure::WorstTick:
-            state.SetIterationTime(r.worstTick);
-            break;
-        case PacedFigure::SecondHalf:
-            state.SetIterationTime(r.perItem[1]);
-            break;
-        case PacedFigure::FirstHalf:
-            state.SetIterationTime(r.perItem[0]);
-            break;
-        }
+        state.SetIterationTime(figure->seconds(r));
+        if (figure->percent)
+            state.counters["percent"] = figure->percent(r);
     }
-    switch (figure) {
-    case PacedFigure::Ticking:
-        state.counters["goal"] = 1.5;
-        break;
-    case PacedFigure::Kept:
-        state.counters["goal_percent_at_least"] = 99;
-        break;
-    case PacedFigure::MainBusy:
-        state.counters["goal_percent"] = 10;
-        break;
-    case PacedFigure::WorstTick:
-        // A frame at 60 per second.
-        state.counters["goal_seconds"] = 0.0167;
-        break;
-    case PacedFigure::SecondHalf:
-        state.counters["goal"] = 1.2;
-        break;
-    case PacedFigure::FirstHalf:
-        break;
-    }
+    if (figure->goalKind)
+        state.counters[figure->goalKind] = figure->goal;
 }
 
 // The floor of the paced recording: the driver with its time limits, no document, its ticks
@@ -874,25 +844,31 @@ void RegisterRecordings() {
 // pace, its second half's cost per item against its first's, and what it kept, how busy it
 // kept the main thread and its longest tick against goals of their own.
 void RegisterPacedRecording() {
-    using Run = void (*)(benchmark::State&);
-    const std::pair<const char*, Run> rows[] = {
-        {"RecordingAtPace200kx4/project", PacedRow<PacedFigure::Ticking>},
-        {"RecordingAtPace200kx4/peer", PacedDriverWithLimits},
-        {"RecordingAtPace200kx4Kept", PacedRow<PacedFigure::Kept>},
-        {"RecordingAtPace200kx4MainBusy", PacedRow<PacedFigure::MainBusy>},
-        {"RecordingAtPace200kx4WorstTick", PacedRow<PacedFigure::WorstTick>},
-        {"RecordingAtPace200kx4SecondHalf/project", PacedRow<PacedFigure::SecondHalf>},
-        {"RecordingAtPace200kx4SecondHalf/peer", PacedRow<PacedFigure::FirstHalf>},
+    static PacedFigure figures[] = {
+        {"RecordingAtPace200kx4/project", [](const PacedRun& r) { return r.ticking; }, nullptr, "goal", 1.5},
+        {"RecordingAtPace200kx4Kept", [](const PacedRun& r) { return r.ticking; },
+         [](const PacedRun& r) { return r.keptPercent; }, "goal_percent_at_least", 99},
+        {"RecordingAtPace200kx4MainBusy", [](const PacedRun& r) { return r.ticking; },
+         [](const PacedRun& r) { return r.busyPercent; }, "goal_percent", 10},
+        // A frame at 60 per second.
+        {"RecordingAtPace200kx4WorstTick", [](const PacedRun& r) { return r.worstTick; }, nullptr,
+         "goal_seconds", 0.0167},
+        {"RecordingAtPace200kx4SecondHalf/project", [](const PacedRun& r) { return r.perItem[1]; }, nullptr,
+         "goal", 1.2},
+        {"RecordingAtPace200kx4SecondHalf/peer", [](const PacedRun& r) { return r.perItem[0]; }, nullptr,
+         nullptr, 0},
     };
-    for (const auto& [name, run] : rows) {
-        benchmark::internal::Benchmark* row = benchmark::RegisterBenchmark(name, run)
-                                                  ->Unit(benchmark::kMillisecond)
-                                                  ->UseManualTime()
-                                                  ->Iterations(1);
-        // The floor reads its item count and tick from its arguments.
-        if (run == &PacedDriverWithLimits)
-            row->Args({kPacedItems, kPacedTickItems});
-    }
+    for (PacedFigure& figure : figures)
+        benchmark::RegisterBenchmark(figure.name, PacedRow, &figure)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    // The floor reads its item count and tick from its arguments.
+    benchmark::RegisterBenchmark("RecordingAtPace200kx4/peer", PacedDriverWithLimits)
+        ->Args({kPacedItems, kPacedTickItems})
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
 }
 
 BENCHMARK(CrossingProject)->Name("DriverCrossing/project")->Unit(benchmark::kMicrosecond)->UseRealTime();

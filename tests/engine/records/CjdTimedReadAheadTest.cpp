@@ -54,6 +54,20 @@ void WaitForLooks(std::int64_t looks) {
         std::this_thread::yield();
 }
 
+// A driver call that hangs until released: the clock runs on for as long as the waiting
+// thread looks. The thread of an earlier test's given-up library, released as that test
+// ended, may come back only now on a busy machine and stop the clock: it is set running again
+// while this call hangs, and stopped after it only if no one else has set it since.
+void HangUntil(const std::atomic<int>& release) {
+    constexpr std::int64_t kRunning = std::numeric_limits<std::int64_t>::max();
+    while (release.load() == 0) {
+        g_looksOwed.store(kRunning);
+        std::this_thread::yield();
+    }
+    std::int64_t running = kRunning;
+    g_looksOwed.compare_exchange_strong(running, 0);
+}
+
 // A timed driver with `waiting` items; then it answers `endAnswer`. Item n writes readings
 // raw 100 n + i, marks the record (state, timer fields), and from item 3 on moves the scope
 // set-up, every third item. Each instance (Tag) is a library of its own: one given up stays
@@ -86,17 +100,7 @@ struct TimedDriver {
         seen.push_back({run->state, run->readingCount, run->readingBuffer ? run->readingBuffer[0].raw : -1,
                         run->scope.triggerDelay});
         if (static_cast<int>(seen.size()) - 1 == hangAt) {
-            // Hung: the clock runs on for as long as the waiting thread looks. The thread of an
-            // earlier test's given-up library, released as that test ended, may come back only
-            // now on a busy machine and stop the clock: it is set running again while this
-            // read hangs, and stopped after it only if no one else has set it since.
-            constexpr std::int64_t kRunning = std::numeric_limits<std::int64_t>::max();
-            while (release.load() == 0) {
-                g_looksOwed.store(kRunning);
-                std::this_thread::yield();
-            }
-            std::int64_t running = kRunning;
-            g_looksOwed.compare_exchange_strong(running, 0);
+            HangUntil(release);
             return 0x8006;
         }
         WaitForLooks(looksPerRead);
@@ -366,16 +370,8 @@ struct MarkingPoll {
     static std::int32_t Entry(std::int32_t code, void* p, std::intptr_t, std::intptr_t) {
         if (code != DriverCommand::kPollLink)
             return 0;
-        if (hangs) {
-            // Hung: the clock runs on while the caller looks, until the release.
-            constexpr std::int64_t kRunning = std::numeric_limits<std::int64_t>::max();
-            while (release.load() == 0) {
-                g_looksOwed.store(kRunning);
-                std::this_thread::yield();
-            }
-            std::int64_t running = kRunning;
-            g_looksOwed.compare_exchange_strong(running, 0);
-        }
+        if (hangs)
+            HangUntil(release);
         while (go.load() == 0)
             std::this_thread::yield();
         if (inside)
