@@ -88,13 +88,16 @@ const std::vector<CjeValueSpan>& CjeBlockExtremes::Update(const double* values, 
     return m_spans;
 }
 
-void CjeBlockExtremes::Take(const double* values, std::size_t count) {
+void CjeBlockExtremes::Take(const double* values, std::size_t count, std::size_t expected) {
     const std::size_t whole = count / kBlock;
     if (whole <= m_valid)
         return;
-    m_spans.resize(std::max(m_spans.size(), whole));
+    // Room for all the blocks at the first piece, not grown piece by piece into fresh memory
+    // each time; the spans past the valid ones are stale and are made again.
+    m_spans.reserve((std::max(expected, count) + kBlock - 1) / kBlock);
+    m_spans.resize(m_valid);
     for (std::size_t b = m_valid; b < whole; ++b)
-        m_spans[b] = CjeValueSpan::Of(values + b * kBlock, kBlock);
+        m_spans.push_back(CjeValueSpan::Of(values + b * kBlock, kBlock));
     m_valid = whole;
     // The store as far as the blocks reach: a size that differs later keeps them all.
     m_size = whole * kBlock;

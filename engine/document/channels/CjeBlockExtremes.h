@@ -42,7 +42,8 @@ public:
     const std::vector<CjeValueSpan>& Update(const double* values, std::size_t size);
     // The spans of the whole blocks among the first `count` values of a store still being
     // filled, taken while those values are fresh; Update later reads only what follows them.
-    void Take(const double* values, std::size_t count);
+    // `expected`, the values the store will hold, sizes the spans once.
+    void Take(const double* values, std::size_t count, std::size_t expected = 0);
     // Ends a store taken up to `count` whose values from there to `size` are all missing,
     // as a store read with its empty end left out: those blocks need no reading.
     void TakeMissingEnd(const double* values, std::size_t count, std::size_t size);

@@ -111,7 +111,7 @@ void ReadStored(CxxArchive& ar, CjeChDataReal& v, std::int32_t count, const CjeC
             part = ahead;
         ar.ReadSwapped(first + done, sizeof(double), part);
         done += part;
-        piece(first, done);
+        piece(first, done, n);
     }
 }
 

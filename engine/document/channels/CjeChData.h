@@ -94,8 +94,9 @@ class CjeChDataReal : public CjeChDataOps<CjeChDataReal, CjeChVector<double>> {
 public:
     static double Missing() { return kMissingValue; }
 
-    // Told of the values read so far, all of them from `values` on, as a load goes.
-    using ReadPiece = std::function<void(const double* values, std::size_t count)>;
+    // Told of the values read so far, all of them from `values` on, as a load goes, and of
+    // how many the store holds in the file.
+    using ReadPiece = std::function<void(const double* values, std::size_t count, std::size_t stored)>;
 
     virtual ~CjeChDataReal() = default;
     virtual void Serialize(CxxArchive& ar);

@@ -27,8 +27,8 @@ void CjeChannelReal::Serialize(CxxArchive& ar) {
     // while they are still in the cache; a load that fails leaves the old ones.
     CjeBlockExtremes extremes;
     std::size_t read = 0;
-    m_values.Load(ar, [&extremes, &read](const double* values, std::size_t count) {
-        extremes.Take(values, count);
+    m_values.Load(ar, [&extremes, &read](const double* values, std::size_t count, std::size_t stored) {
+        extremes.Take(values, count, stored);
         read = count;
     });
     // What the file left out at the end comes back missing.

@@ -336,9 +336,9 @@ TEST(CjeChData, ExtremesTakenWhileLoadingAreTheLoadedStores) {
         CjeChDataReal back;
         CjeBlockExtremes taken;
         std::size_t read = 0;
-        back.Load(ar, [&](const double* values, std::size_t count) {
+        back.Load(ar, [&](const double* values, std::size_t count, std::size_t stored) {
             EXPECT_GT(count, read);
-            taken.Take(values, count);
+            taken.Take(values, count, stored);
             read = count;
         });
         taken.TakeMissingEnd(back.data(), read, back.size());
@@ -393,8 +393,9 @@ TEST(CjeChData, LongStoresReadFromAFileComeBackExactly) {
             EXPECT_EQ(ar.ReadByte(), k);
         CjeChDataReal back;
         std::size_t told = 0;
-        back.Load(ar, [&](const double* values, std::size_t count) {
+        back.Load(ar, [&](const double* values, std::size_t count, std::size_t stored) {
             ASSERT_GT(count, told);
+            EXPECT_EQ(stored, sizes[s]);
             EXPECT_TRUE(std::equal(values + told, values + count, stores[s].begin() + told));
             told = count;
         });
