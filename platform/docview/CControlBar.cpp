@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QDockWidget>
 #include <QLabel>
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <tuple>
 
 using namespace winqt;
@@ -863,17 +866,57 @@ QPixmap PixmapOf(HIMAGELIST list, int image) {
     return picture.isNull() ? QPixmap() : QPixmap::fromImage(std::move(picture));
 }
 
+// A button's picture whose disabled and hot looks are made the first time it is shown so: most
+// buttons are never shown disabled, and none hot until the pointer comes. Each look, once
+// made, is that of the picture the lists' pictures make.
+class BarIconEngine : public QIconEngine {
+public:
+    BarIconEngine(QIcon normal, std::function<QImage()> disabled, std::function<QImage()> hot)
+        : m_icon(std::move(normal)), m_disabled(std::move(disabled)), m_hot(std::move(hot)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return For(mode).pixmap(size, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        For(mode).paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return For(mode).actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return For(mode).availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new BarIconEngine(*this); }
+
+private:
+    BarIconEngine(const BarIconEngine&) = default;
+
+    QIcon& For(QIcon::Mode mode) {
+        std::function<QImage()>& make = mode == QIcon::Disabled ? m_disabled : m_hot;
+        if ((mode == QIcon::Disabled || mode == QIcon::Active) && make) {
+            const QImage picture = make();
+            make = nullptr;
+            if (!picture.isNull())
+                m_icon.addPixmap(QPixmap::fromImage(picture), mode);
+        }
+        return m_icon;
+    }
+
+    QIcon m_icon;
+    std::function<QImage()> m_disabled;
+    std::function<QImage()> m_hot;
+};
+
 QIcon IconOf(HIMAGELIST const* lists, int image) {
-    QIcon icon;
-    const QPixmap normal = PixmapOf(lists[0], image);
-    if (normal.isNull())
-        return icon;
-    icon.addPixmap(normal, QIcon::Normal);
-    if (QPixmap disabled = PixmapOf(lists[1], image); !disabled.isNull())
-        icon.addPixmap(disabled, QIcon::Disabled);
-    if (QPixmap hot = PixmapOf(lists[2], image); !hot.isNull())
-        icon.addPixmap(hot, QIcon::Active);
-    return icon;
+    QIcon normal;
+    const QPixmap picture = PixmapOf(lists[0], image);
+    if (picture.isNull())
+        return normal;
+    normal.addPixmap(picture, QIcon::Normal);
+    auto later = [image](HIMAGELIST list) {
+        return list ? ImageListPictureLater(list, image) : std::function<QImage()>();
+    };
+    return QIcon(new BarIconEngine(normal, later(lists[1]), later(lists[2])));
 }
 
 } // namespace

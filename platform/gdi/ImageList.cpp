@@ -335,28 +335,40 @@ BOOL ImageList_GetImageInfo(HIMAGELIST list, int index, IMAGEINFO* info) {
     return TRUE;
 }
 
+namespace {
+
+// One picture of cx x cy of a list read from a bitmap resource: only its columns are decoded.
+QImage PictureOfSource(const ResFileEntry* source, int cx, int cy, COLORREF mask, int index) {
+    DibPixels pixels;
+    if (!DecodePackedDibColumns(source->data + sizeof(BITMAPFILEHEADER),
+                                source->size - sizeof(BITMAPFILEHEADER), index * cx, cx, pixels) ||
+        pixels.width != cx)
+        return {};
+    QImage picture(cx, cy, QImage::Format_ARGB32_Premultiplied);
+    for (int yy = 0; yy < cy; ++yy) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(yy));
+        std::memcpy(row, pixels.pixels.data() + static_cast<std::size_t>(yy) * cx,
+                    static_cast<std::size_t>(cx) * 4);
+        MaskPixels(row, static_cast<std::size_t>(cx), mask, mask != CLR_NONE);
+    }
+    return picture;
+}
+
+} // namespace
+
+std::function<QImage()> ImageListPictureLater(HIMAGELIST list, int index) {
+    if (list && list->source && index >= 0 && index < list->count)
+        return [source = list->source, cx = list->cx, cy = list->cy, mask = list->sourceMask, index] {
+            return PictureOfSource(source, cx, cy, mask, index);
+        };
+    return [picture = ImageListPicture(list, index)] { return picture; };
+}
+
 QImage ImageListPicture(HIMAGELIST list, int index) {
     if (!list || index < 0 || index >= list->count)
         return {};
-    if (list->source) {
-        // Only this picture's columns of the resource are decoded.
-        DibPixels pixels;
-        const ResFileEntry* source = list->source;
-        if (!DecodePackedDibColumns(source->data + sizeof(BITMAPFILEHEADER),
-                                    source->size - sizeof(BITMAPFILEHEADER), index * list->cx, list->cx,
-                                    pixels) ||
-            pixels.width != list->cx)
-            return {};
-        QImage picture(list->cx, list->cy, QImage::Format_ARGB32_Premultiplied);
-        for (int yy = 0; yy < list->cy; ++yy) {
-            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(yy));
-            std::memcpy(row, pixels.pixels.data() + static_cast<std::size_t>(yy) * list->cx,
-                        static_cast<std::size_t>(list->cx) * 4);
-            MaskPixels(row, static_cast<std::size_t>(list->cx), list->sourceMask,
-                       list->sourceMask != CLR_NONE);
-        }
-        return picture;
-    }
+    if (list->source)
+        return PictureOfSource(list->source, list->cx, list->cy, list->sourceMask, index);
     // Only this one square is made: the strip already marks the clear pixels (alpha 0),
     // so neither the strip's colour bitmap nor its mask is needed for it.
     QImage picture(list->cx, list->cy, QImage::Format_ARGB32_Premultiplied);

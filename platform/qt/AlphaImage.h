@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 struct IMAGELIST;
 
 // Blends the image (any format; its alpha counts) with its top-left corner at x, y.
@@ -18,3 +20,6 @@ QImage ImageOfBitmap(HBITMAP bitmap);
 // One image of a list as a picture: its clear pixels transparent (0), the others opaque.
 // Made from that image's square alone, without the list's colour strip and mask bitmaps.
 QImage ImageListPicture(IMAGELIST* list, int index);
+// The same picture made later, when it is called: from the program's bitmap where the list's
+// pictures are read from it (whatever becomes of the list meanwhile), else made now and kept.
+std::function<QImage()> ImageListPictureLater(IMAGELIST* list, int index);

@@ -206,6 +206,14 @@ TEST(OwnerDraw, ImageListsOfResourcesShowTheStripCutWhole) {
         for (int image = 0; image < count; ++image)
             ASSERT_EQ(ImageListPicture(read, image), ImageListPicture(whole, image)) << "picture " << image;
         EXPECT_TRUE(ImageListPicture(read, count).isNull());
+        // A picture made later is made from the bitmap, even after the list has gone.
+        HIMAGELIST gone = ImageList_LoadBitmap(nullptr, MAKEINTRESOURCE(c.bitmap), c.width, 0, c.mask);
+        const auto first = ImageListPictureLater(gone, 0), last = ImageListPictureLater(gone, count - 1);
+        const auto beyond = ImageListPictureLater(gone, count);
+        ImageList_Destroy(gone);
+        EXPECT_EQ(first(), ImageListPicture(whole, 0));
+        EXPECT_EQ(last(), ImageListPicture(whole, count - 1));
+        EXPECT_TRUE(beyond().isNull());
 
         // Added to, the list holds its own pictures and then the new ones.
         ASSERT_EQ(ImageList_AddMasked(read, bitmap, c.mask), count);
