@@ -65,8 +65,11 @@ void CjeOrder::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     CjeChRoot::Serialize(ar);
     if (ar.IsStoring()) {
-        const std::size_t room =
-            m_implicit ? static_cast<std::size_t>(std::max(m_room, m_count)) : m_sortedItems.capacity();
+        // An order still to be built holds its room as a number alone.
+        const std::size_t room = m_implicit
+                                     ? static_cast<std::size_t>(std::max(m_room, m_count))
+                                     : std::max(m_sortedItems.capacity(),
+                                                static_cast<std::size_t>(m_valid ? 0 : std::max(m_room, 0)));
         ar.WriteInt32(static_cast<std::int32_t>(room));
         return;
     }
@@ -112,13 +115,11 @@ void CjeOrder::Clear() {
 void CjeOrder::Reserve(int count) {
     if (count > 0)
         m_room = count;
-    // A count-only order needs no room; the arrays take it when they are built.
-    if (count > 0 && !m_implicit) {
-        const auto n = static_cast<std::size_t>(count);
-        for (std::vector<std::int32_t>* items :
-             {&m_visibleItems, &m_sortedItems, &m_sortedPositionOf, &m_visiblePositionOf})
-            CjeFitRoom(*items, n);
-    }
+    // A count-only order needs no room, nor does one still to be built (every channel's
+    // after a document is read, most of which turn out count-only): the arrays take it when
+    // they are built.
+    if (count > 0 && !m_implicit && m_valid)
+        TakeRoom();
     // Room changes nothing in the contents: a valid order stays valid, so that the
     // document's reserving in steps while recording keeps the incremental path.
 }
@@ -203,6 +204,15 @@ int CjeOrder::ImplicitPositionOf(int item) const {
     if (item < gap.start + gap.length)
         return ValuedCount() + gap.before + (item - gap.start);
     return item - gap.before - gap.length;
+}
+
+void CjeOrder::TakeRoom() {
+    if (m_room <= 0)
+        return;
+    const auto room = static_cast<std::size_t>(m_room);
+    for (std::vector<std::int32_t>* items :
+         {&m_visibleItems, &m_sortedItems, &m_sortedPositionOf, &m_visiblePositionOf})
+        CjeFitRoom(*items, std::max(room, items->size()));
 }
 
 void CjeOrder::SetImplicit(int count) {
@@ -381,6 +391,8 @@ void CjeOrder::Rebuild() {
             m_visiblePositionOf[static_cast<std::size_t>(m_visibleItems[k])] = static_cast<std::int32_t>(k);
     }
 
+    // The arrays take the room the document asked for while the order waited to be built.
+    TakeRoom();
     UpdateOwnerPositionRange();
     m_valid = true;
 }

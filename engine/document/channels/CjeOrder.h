@@ -112,6 +112,8 @@ private:
     // The order over count items held without arrays: the items with a value in their own
     // order, then those of the gaps (already in m_gaps) in theirs.
     void SetImplicit(int count);
+    // The four arrays get the room last asked for (or give back what lies beyond it).
+    void TakeRoom();
     // Refresh of an item while the order is held without arrays; false when the arrays are
     // needed.
     bool RefreshImplicit(int item, int count);

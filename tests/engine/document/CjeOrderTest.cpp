@@ -493,6 +493,20 @@ TEST(CjeOrder, TheStoredCountIsAHintAndTheContentsAreRebuilt) {
     ASSERT_GE(bytes.size(), 4u);
     const std::size_t countAt = bytes.size() - 4;
     EXPECT_GE(bytes[countAt], 40);
+    // Room asked for an order still to be built is saved as well, though no array holds it.
+    {
+        CjeChannelReal waiting;
+        Fill(waiting, {3, 1, 2});
+        waiting.Reserve(40);
+        ASSERT_FALSE(waiting.GetOrder().IsValid());
+        CxxArchiveMem saved;
+        saved.m_storing = true;
+        ArchiveRegisterObject(saved, &waiting);
+        waiting.GetOrder().Serialize(saved);
+        const Bytes waitingBytes = Stored(saved);
+        ASSERT_EQ(waitingBytes.size(), bytes.size());
+        EXPECT_GE(waitingBytes[countAt], 40);
+    }
 
     struct Case {
         std::uint32_t count;
