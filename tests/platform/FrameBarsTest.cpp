@@ -335,18 +335,26 @@ TEST(ControlBars, ResizableBarsKeepTheirSizesInTheProfile) {
     AfxGetProfile().SetPath(oldPath);
 }
 
+// A main window shown with a tool bar docked at its top.
+bool ShowFrameWithToolBarDockedAtTop(CMDIFrameWnd& main, CToolBar& tool) {
+    if (!main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 700, 500)))
+        return false;
+    main.EnableDocking(CBRS_ALIGN_ANY);
+    if (!tool.Create(&main))
+        return false;
+    tool.EnableDocking(CBRS_ALIGN_ANY);
+    main.DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
+    main.ShowWindow(SW_SHOW);
+    return true;
+}
+
 // A dock state read from a document taken on another screen comes with its places scaled to
 // this one. Handed back unchanged, it is this screen's state: said to be the other screen's,
 // the places would be scaled again at every open and save.
 TEST(ControlBars, ADockStateGivenAndTakenBackBelongsToThisScreen) {
     CMDIFrameWnd main;
-    ASSERT_TRUE(main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 700, 500)));
-    main.EnableDocking(CBRS_ALIGN_ANY);
     CToolBar tool;
-    ASSERT_TRUE(tool.Create(&main));
-    tool.EnableDocking(CBRS_ALIGN_ANY);
-    main.DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
-    main.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(ShowFrameWithToolBarDockedAtTop(main, tool));
     const SIZE screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 
     CDockState given;
@@ -374,13 +382,8 @@ TEST(ControlBars, ADockStateGivenAndTakenBackBelongsToThisScreen) {
 // which laid the main window out and painted the bar anew. A floating bar is docked again.
 TEST(ControlBars, ADockStateLeavesABarDockedWhereItIsShownAndDocksAFloatingOne) {
     CMDIFrameWnd main;
-    ASSERT_TRUE(main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 700, 500)));
-    main.EnableDocking(CBRS_ALIGN_ANY);
     CToolBar tool;
-    ASSERT_TRUE(tool.Create(&main));
-    tool.EnableDocking(CBRS_ALIGN_ANY);
-    main.DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
-    main.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(ShowFrameWithToolBarDockedAtTop(main, tool));
     QCoreApplication::processEvents();
     QDockWidget* dock = nullptr;
     for (QWidget* w = WidgetOfWnd(tool); w && !dock; w = w->parentWidget())

@@ -116,14 +116,24 @@ TEST(CArchive, PeekLooksAheadWithoutMovingOn) {
     EXPECT_EQ(ar.Peek(peeked.data(), 16), 0u); // nothing left to look at
 }
 
+namespace {
+
+// Three mebibytes of bytes that differ from their neighbours, written to `path`.
+std::vector<unsigned char> LargePatternedFile(const std::string& path) {
+    std::vector<unsigned char> data(3 << 20);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 31 + i / 4099);
+    WriteBytes(path, data);
+    return data;
+}
+
+} // namespace
+
 // A long document's stores are read in pieces smaller than the archive's read-ahead and
 // straddling it: every byte comes back in its place, whichever way each piece is served.
 TEST(CArchive, LargeFileReadInPiecesOfAnySize) {
     TempDir dir;
-    std::vector<unsigned char> data(3 << 20);
-    for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<unsigned char>(i * 31 + i / 4099);
-    WriteBytes(dir.file("c.bin"), data);
+    const std::vector<unsigned char> data = LargePatternedFile(dir.file("c.bin"));
     CFile f(Utf8ToUtf16(dir.file("c.bin")), CFile::modeRead);
     CArchive ar(&f, CArchive::load);
     std::vector<unsigned char> back(data.size());
@@ -143,10 +153,7 @@ TEST(CArchive, LargeFileReadInPiecesOfAnySize) {
 // mebibyte a long read ahead takes; the reads after it take the long ones again.
 TEST(CArchive, AFirstSmallReadOfALargeFileReadsAheadLittle) {
     TempDir dir;
-    std::vector<unsigned char> data(3 << 20);
-    for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<unsigned char>(i * 17 + i / 1021);
-    WriteBytes(dir.file("d.bin"), data);
+    const std::vector<unsigned char> data = LargePatternedFile(dir.file("d.bin"));
     CFile f(Utf8ToUtf16(dir.file("d.bin")), CFile::modeRead);
     CArchive ar(&f, CArchive::load, 4096);
     std::vector<unsigned char> head(24);

@@ -842,25 +842,22 @@ TEST_F(CountedTableView, APaintThatBringsOrTakesAScrollBarDrawsTheTableOnce) {
     EXPECT_FALSE(HasBar(WS_HSCROLL));
     EXPECT_TRUE(HasBar(WS_VSCROLL));
 
-    // Too narrow for its columns: the horizontal bar comes back.
-    view->draws = 0;
-    view->MoveWindow(0, 0, 120, kHeight);
-    PaintAll();
-    EXPECT_EQ(view->draws, 1);
-    EXPECT_TRUE(HasBar(WS_HSCROLL));
-    const std::vector<unsigned char> shown = Screen()->Bytes();
-    view->InvalidateAll();
-    PaintAll();
-    EXPECT_EQ(Screen()->Bytes(), shown);
-
-    // Wide again: the bar goes, and the uncovered strip is painted with the rest.
-    view->draws = 0;
-    view->MoveWindow(0, 0, kWidth, kHeight);
-    PaintAll();
-    EXPECT_EQ(view->draws, 1);
-    EXPECT_FALSE(HasBar(WS_HSCROLL));
-    const std::vector<unsigned char> wide = Screen()->Bytes();
-    view->InvalidateAll();
-    PaintAll();
-    EXPECT_EQ(Screen()->Bytes(), wide);
+    // Too narrow for its columns, the horizontal bar comes back; wide again, it goes, and the
+    // uncovered strip is painted with the rest.
+    const struct {
+        int width;
+        bool bar;
+    } sizes[] = {{120, true}, {kWidth, false}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.width);
+        view->draws = 0;
+        view->MoveWindow(0, 0, size.width, kHeight);
+        PaintAll();
+        EXPECT_EQ(view->draws, 1);
+        EXPECT_EQ(HasBar(WS_HSCROLL), size.bar);
+        const std::vector<unsigned char> shown = Screen()->Bytes();
+        view->InvalidateAll();
+        PaintAll();
+        EXPECT_EQ(Screen()->Bytes(), shown);
+    }
 }
