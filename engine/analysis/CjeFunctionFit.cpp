@@ -39,23 +39,12 @@ bool IsFitPoint(const CjeFunction& f, int item, double& x, double& y) {
     return IsPresent(x) && IsPresent(y) && Inside(f.xRange, x) && Inside(f.yRange, y);
 }
 
-// Four doubles worked on at once; where the processor has no such registers the compiler
-// splits them into pairs.
-using Lanes = double __attribute__((vector_size(32)));
-using LaneMask = long long __attribute__((vector_size(32)));
-constexpr std::size_t kLanes = 4;
+// Whether a point is present and inside the bounds, tested without a branch; a NaN fails
+// the bounds.
+inline bool PointInside(double u, double v, double xLow, double xHigh, double yLow, double yHigh) {
+    return (!IsMissing(u) & !IsMissing(v) & (u >= xLow) & (u <= xHigh) & (v >= yLow) & (v <= yHigh)) != 0;
+}
 
-// The four doubles from p on, which need not be aligned.
-#define UPEX_LOAD_LANES(name, p)                                                                             \
-    Lanes name;                                                                                              \
-    std::memcpy(&name, p, sizeof name)
-
-// The least-squares sums of the points so far, about their own means: a block of points is
-// taken about its means (corrected two-pass) and merged into the whole by the pairwise
-// update, so that x values far from 0 keep their digits (the one-pass sums lose the slope
-// entirely for x near 1e9) while every point is read, and its logarithms taken, once. A
-// block's sums are taken four ways, a point to each in turn, which keeps the additions
-// from waiting on each other.
 // Two doubles worked on at once, as every x86-64 processor can.
 using Pair = double __attribute__((vector_size(16)));
 using PairMask = long long __attribute__((vector_size(16)));
@@ -83,8 +72,7 @@ bool AllInside(const double* x, const double* y, int count, double xLow, double 
     }
     bool all = (ok[0] & ok[1]) != 0;
     for (; k < count; ++k)
-        all = all && !IsMissing(x[k]) && !IsMissing(y[k]) && x[k] >= xLow && x[k] <= xHigh && y[k] >= yLow &&
-              y[k] <= yHigh;
+        all = all && PointInside(x[k], y[k], xLow, xHigh, yLow, yHigh);
     return all;
 }
 
@@ -119,8 +107,7 @@ public:
                 const double v = y[i];
                 m_u[n] = u - x0;
                 m_v[n] = v;
-                n +=
-                    (!IsMissing(u) & !IsMissing(v) & (u >= xLow) & (u <= xHigh) & (v >= yLow) & (v <= yHigh));
+                n += PointInside(u, v, xLow, xHigh, yLow, yHigh);
                 if (n == kBlock) {
                     m_blockCount = n;
                     Flush();
@@ -323,6 +310,23 @@ bool GatherSinePoints(const CjeFunction& f, SinePoints& points) {
     return true;
 }
 
+// Four doubles worked on at once; where the processor has no such registers the compiler
+// splits them into pairs.
+using Lanes = double __attribute__((vector_size(32)));
+using LaneMask = long long __attribute__((vector_size(32)));
+constexpr std::size_t kLanes = 4;
+
+// The four doubles from p on, which need not be aligned.
+#define UPEX_LOAD_LANES(name, p)                                                                             \
+    Lanes name;                                                                                              \
+    std::memcpy(&name, p, sizeof name)
+
+// The least-squares sums of the points so far, about their own means: a block of points is
+// taken about its means (corrected two-pass) and merged into the whole by the pairwise
+// update, so that x values far from 0 keep their digits (the one-pass sums lose the slope
+// entirely for x near 1e9) while every point is read, and its logarithms taken, once. A
+// block's sums are taken four ways, a point to each in turn, which keeps the additions
+// from waiting on each other.
 // The cosines and sines of a run of points are those of its first point turned through
 // whole steps (kRun of them, the table made once per frequency), corrected for where each
 // point lies off its step; a point too far off (a gap, uneven spacing) takes its own.
